@@ -1,0 +1,69 @@
+# Front door of the build. `make` builds the DLL, `make test` runs every test, `make demo`
+# runs the plug-in in the stand-in host. Each target installs missing packages first.
+BUILD   := build
+WIN     := $(BUILD)/win32
+NATIVE  := $(BUILD)/native
+FUZZDIR := $(BUILD)/fuzz
+JOBS    := $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 600
+
+export WINEPREFIX       := $(abspath $(BUILD)/wineprefix)
+export WINEDEBUG        := -all
+export WINEDLLOVERRIDES := mscoree,mshtml=
+export WINEARCH         := win32
+
+.PHONY: all deps dll win32 native fuzz-build test test-win32 test-native fuzz fuzz-ci demo bench clean
+
+all: dll
+
+deps:
+	@scripts/install-deps
+
+$(WIN)/CMakeCache.txt: | deps
+	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(NATIVE)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug
+
+$(FUZZDIR)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=Debug -DSORIVEL_FUZZ=ON
+
+dll: deps $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) --target vis_sorivel -j $(JOBS)
+
+win32: deps $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) -j $(JOBS)
+
+native: deps $(NATIVE)/CMakeCache.txt
+	cmake --build $(NATIVE) -j $(JOBS)
+
+fuzz-build: deps $(FUZZDIR)/CMakeCache.txt
+	cmake --build $(FUZZDIR) -j $(JOBS)
+
+test-win32: win32
+	scripts/wine-prefix
+	scripts/with-display ctest --test-dir $(WIN) --output-on-failure
+
+test-native: native
+	ctest --test-dir $(NATIVE) --output-on-failure
+
+# CI's fuzz budget: replay the regression inputs, then a minute per target.
+fuzz-ci: fuzz-build
+	scripts/run-fuzzers $(FUZZDIR) 60
+
+fuzz: fuzz-build
+	scripts/run-fuzzers $(FUZZDIR) $(FUZZ_SECONDS)
+
+test: test-native test-win32 fuzz-ci
+	@echo "all test runs passed"
+
+demo: win32
+	scripts/wine-prefix
+	scripts/run-demo $(WIN)
+
+bench: win32
+	scripts/wine-prefix
+	scripts/with-display wine $(WIN)/sorivel_bench.exe $(BENCH_ARGS)
+
+clean:
+	rm -rf $(BUILD)

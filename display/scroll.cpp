@@ -1,0 +1,3 @@
+#include "display/scroll.h"
+
+ScrollStateRecord ScrollState;

@@ -1,0 +1,17 @@
+// From playback position to scroll offset and active line, for both scroll modes.
+#pragma once
+
+struct ScrollStateRecord {
+    int ScrollOffset; // pixels, written by whichever update ran last
+    int CurrentLine;  // one past the active entry's index; 0 = none active
+    int LastVerticalOffset;
+    int LastVerticalLine;
+    int LastHorizontalOffset;
+    int LastHorizontalLine;
+};
+
+extern ScrollStateRecord ScrollState;
+
+// True when the frame would differ from the one the last update of the same mode described.
+bool UpdateVerticalScroll(int position, int songLength);
+bool UpdateHorizontalScroll(int position);

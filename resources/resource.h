@@ -1,0 +1,2 @@
+// Resource ids shared by sorivel.rc and the code.
+#pragma once

@@ -1,0 +1,243 @@
+// The native stand-in: an in-memory file system, heap blocks of exactly the size asked for
+// (so AddressSanitizer traps one byte past them), the lstr* calls and a small wsprintfA.
+#include "standin.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace {
+struct StoredFile {
+    std::string bytes;
+    DWORD size; // what GetFileSize reports; reads stop at bytes.size()
+};
+
+struct OpenFile {
+    const StoredFile* file;
+    long long position;
+};
+
+std::map<std::string, StoredFile>& Files() {
+    static std::map<std::string, StoredFile> files;
+    return files;
+}
+
+std::string& OpenLog() {
+    static std::string log;
+    return log;
+}
+
+int failAllocations = 0;
+int openFiles = 0;
+DWORD lastError = 0;
+StandinMessageHandler messageHandler = nullptr;
+
+OpenFile* AsOpen(HANDLE handle) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        abort(); // a reader used a handle it never got: a fault the tests must see
+    }
+    return static_cast<OpenFile*>(handle);
+}
+
+void* Allocate(UINT flags, size_t bytes) {
+    if (failAllocations > 0) {
+        --failAllocations;
+        return nullptr;
+    }
+    // Exactly the size asked for: one byte more would hide an over-read.
+    void* block = malloc(bytes == 0 ? 1 : bytes);
+    if (block && (flags & GMEM_ZEROINIT)) {
+        memset(block, 0, bytes == 0 ? 1 : bytes);
+    }
+    return block;
+}
+} // namespace
+
+void StandinPutFile(const std::string& name, const std::string& bytes) {
+    Files()[name] = StoredFile{bytes, static_cast<DWORD>(bytes.size())};
+}
+
+void StandinPutShortFile(const std::string& name, const std::string& bytes, DWORD size) {
+    Files()[name] = StoredFile{bytes, size};
+}
+
+void StandinRemoveFile(const std::string& name) { Files().erase(name); }
+
+void StandinClearFiles() {
+    Files().clear();
+    OpenLog().clear();
+}
+
+const std::string& StandinOpenLog() { return OpenLog(); }
+
+void StandinFailAllocations(int count) { failAllocations = count; }
+
+int StandinOpenFileCount() { return openFiles; }
+
+void StandinSetMessageHandler(StandinMessageHandler handler) { messageHandler = handler; }
+
+HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
+    OpenLog() += name;
+    OpenLog() += '\n';
+    auto found = Files().find(name);
+    if (found == Files().end()) {
+        lastError = 2; // ERROR_FILE_NOT_FOUND
+        return INVALID_HANDLE_VALUE;
+    }
+    ++openFiles;
+    return new OpenFile{&found->second, 0};
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD high) {
+    if (high) {
+        *high = 0;
+    }
+    return AsOpen(file)->file->size;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
+    OpenFile* open = AsOpen(file);
+    long long base = 0;
+    if (method == FILE_CURRENT) {
+        base = open->position;
+    } else if (method == FILE_END) {
+        base = open->file->size;
+    }
+    long long target = base + distance;
+    if (distanceHigh) {
+        target = base + ((static_cast<long long>(*distanceHigh) << 32) | static_cast<DWORD>(distance));
+    }
+    if (target < 0) {
+        lastError = 131; // ERROR_NEGATIVE_SEEK: the position stays where it was
+        return INVALID_SET_FILE_POINTER;
+    }
+    open->position = target;
+    return static_cast<DWORD>(target);
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, void*) {
+    OpenFile* open = AsOpen(file);
+    long long available = static_cast<long long>(open->file->bytes.size()) - open->position;
+    if (available < 0) {
+        available = 0;
+    }
+    DWORD taken = static_cast<DWORD>(available < count ? available : count);
+    if (taken) {
+        memcpy(buffer, open->file->bytes.data() + open->position, taken);
+    }
+    open->position += taken;
+    if (read) {
+        *read = taken;
+    }
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    delete AsOpen(handle);
+    --openFiles;
+    return TRUE;
+}
+
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes) { return Allocate(flags, bytes); }
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+    free(block);
+    return nullptr;
+}
+
+HLOCAL LocalAlloc(UINT flags, size_t bytes) { return Allocate(flags, bytes); }
+
+HLOCAL LocalFree(HLOCAL block) {
+    free(block);
+    return nullptr;
+}
+
+LPSTR lstrcpyA(LPSTR to, LPCSTR from) { return strcpy(to, from); }
+
+LPSTR lstrcpynA(LPSTR to, LPCSTR from, int max) {
+    if (max <= 0) {
+        return to;
+    }
+    int i = 0;
+    for (; i < max - 1 && from[i]; ++i) {
+        to[i] = from[i];
+    }
+    to[i] = '\0';
+    return to;
+}
+
+LPSTR lstrcatA(LPSTR to, LPCSTR from) { return strcat(to, from); }
+
+int lstrlenA(LPCSTR text) { return text ? static_cast<int>(strlen(text)) : 0; }
+
+int lstrcmpA(LPCSTR a, LPCSTR b) { return strcmp(a, b); }
+
+int lstrcmpiA(LPCSTR a, LPCSTR b) { return strcasecmp(a, b); }
+
+int wsprintfA(LPSTR out, LPCSTR format, ...) {
+    // Like the real call, the output is limited to 1024 bytes with the terminator.
+    const int limit = 1024;
+    va_list args;
+    va_start(args, format);
+    int n = 0;
+    auto put = [&](char c) {
+        if (n < limit - 1) {
+            out[n++] = c;
+        }
+    };
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') {
+            put(*p);
+            continue;
+        }
+        ++p;
+        char number[16];
+        switch (*p) {
+        case 's':
+            for (const char* s = va_arg(args, const char*); s && *s; ++s) {
+                put(*s);
+            }
+            break;
+        case 'd':
+            snprintf(number, sizeof number, "%d", va_arg(args, int));
+            for (char* s = number; *s; ++s) {
+                put(*s);
+            }
+            break;
+        case 'u':
+            snprintf(number, sizeof number, "%u", va_arg(args, unsigned));
+            for (char* s = number; *s; ++s) {
+                put(*s);
+            }
+            break;
+        case 'c':
+            put(static_cast<char>(va_arg(args, int)));
+            break;
+        case '%':
+            put('%');
+            break;
+        default:
+            abort(); // a conversion the stand-in does not know: the test must say so
+        }
+        if (!*p) {
+            break;
+        }
+    }
+    out[n] = '\0';
+    va_end(args);
+    return n;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return messageHandler ? messageHandler(window, message, wParam, lParam) : 0;
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (messageHandler) {
+        messageHandler(window, message, wParam, lParam);
+    }
+    return TRUE;
+}
+
+DWORD GetLastError() { return lastError; }

@@ -1,0 +1,10 @@
+// Files for the lyric tests, written once for both builds: real files under a fresh temporary
+// folder on Wine, the in-memory stand-in in the native sanitizer build.
+#pragma once
+#include <string>
+
+// A fresh, empty folder for one test, as a Windows path ending in a backslash.
+std::string NewTestRoot();
+// Writes the bytes to the file, making its folders as needed.
+void WriteTestFile(const std::string& path, const std::string& bytes);
+void RemoveTestFile(const std::string& path);
