@@ -10,9 +10,9 @@ const int MarkerSize = 11;     // "LYRICSBEGIN", where the first field begins
 const int FieldHeaderSize = 8; // name (3 bytes) and data length (5 digits)
 
 // Moves to `back` bytes before the end of the file. A position before the start of the file
-// fails, and the reader must then fail too instead of reading from wherever it stands.
-// Lyrics3 tags live within the file's last megabyte, so a low word of 0xFFFFFFFF is taken as
-// the failure it almost always is rather than asking for the high word.
+// fails and leaves the position where it was; the reader then fails at once rather than read
+// from there. Every distance lies within the file's last megabyte, so no high word is passed
+// and INVALID_SET_FILE_POINTER can only mean failure.
 bool SeekFromEnd(HANDLE file, int back) {
     return SetFilePointer(file, -back, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
 }
