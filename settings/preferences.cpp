@@ -22,7 +22,7 @@ const PageKind PageKinds[PreferencesPageCount] = {
 };
 
 PreferencesFrame* FrameOf(HWND dialog) {
-    return reinterpret_cast<PreferencesFrame*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    return reinterpret_cast<PreferencesFrame*>(GetWindowLongA(dialog, GWL_USERDATA));
 }
 
 // Detaches the record before freeing it, so every later message finds none: whichever of
@@ -32,7 +32,7 @@ void ReleaseFrame(HWND dialog) {
     if (frame == nullptr) {
         return;
     }
-    SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
+    SetWindowLongA(dialog, GWL_USERDATA, 0);
     LocalFree(frame);
 }
 
@@ -67,7 +67,9 @@ INT_PTR OnFrameCommand(HWND dialog, int id) {
 }
 
 // Both openers end the same way when the dialog could not be made.
-void ReportDialogFailure() { MessageBoxA(nullptr, "Error creating DialogBox!", "blah", MB_OK); }
+void ReportDialogFailure() {
+    MessageBoxA(nullptr, "Error creating DialogBox!", "blah", MB_OK);
+}
 
 } // namespace
 
@@ -98,7 +100,7 @@ void BuildPreferencesFrame(HWND dialog) {
     if (frame == nullptr) {
         return; // no record: every handler finds none and the dialog stays as its template
     }
-    SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
+    SetWindowLongA(dialog, GWL_USERDATA, reinterpret_cast<LONG>(frame));
 
     InitCommonControls();
     frame->TabControl =
@@ -234,7 +236,7 @@ void ConfigureModule(PluginModule* module) {
 
 void RunPreferencesFromMenu(HWND lyricWindow) {
     PluginModule* module =
-        reinterpret_cast<PluginModule*>(GetWindowLongPtrA(lyricWindow, GWLP_USERDATA));
+        reinterpret_cast<PluginModule*>(GetWindowLongA(lyricWindow, GWL_USERDATA));
     if (module == nullptr) {
         return; // a window without its module has no settings file to save into
     }
