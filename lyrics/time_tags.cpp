@@ -9,6 +9,7 @@ const unsigned char ByteLF = 10;
 const int PendingSlots = 64;
 // One slot always holds the closing 0, so this many tags can wait ahead of one line.
 const int MaxPendingTags = PendingSlots - 1;
+
 struct ParseState {
     int Pending; // entries at the end of the table still waiting for their line's text
     int PendingTimes[PendingSlots];
