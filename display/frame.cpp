@@ -156,6 +156,8 @@ void DrawHorizontalLyric(const Composition& c) {
 }
 
 void DrawFrame(HDC target, FrameMode mode) {
+    // The frame has the stored window size even while the real size differs for a moment (a
+    // move not yet recorded): the next recorded change puts them back in step.
     int width = Settings.Screen_w;
     int height = Settings.Screen_h;
     if (width <= 0 || height <= 0) {
