@@ -36,7 +36,8 @@ void HostDestroy();
 HWND HostWindow();
 const std::string& HostFolder();
 
-// Installs `dllPath` as folder\Plugins\vis_sorivel.dll, loads it, takes module 0 of its header
+// Installs `dllPath` (a Windows path, or an absolute path of the build machine, taken as
+// drive Z: under Wine) as folder\Plugins\vis_sorivel.dll, loads it, takes module 0 of its header
 // and fills in the module's host window and instance. Null when any step fails.
 PluginModule* HostLoadPlugin(const std::string& dllPath);
 // The same for a plug-in linked into the calling program (tests that read its records). The
@@ -66,6 +67,17 @@ std::string HostPlaylistFilePath();
 std::vector<HostLogEntry> HostQueryLog();
 void HostClearQueryLog();
 
+// Keys the plug-in forwarded to the host window (posted), in the order they arrived; those
+// already queued are handled first.
+struct HostKeyEntry {
+    UINT Message; // WM_KEYDOWN or WM_KEYUP
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<HostKeyEntry> HostKeyLog();
+// Whether the host window has received WM_CLOSE since HostCreate.
+bool HostCloseReceived();
+
 // The vis thread. HostStartVis creates it and runs InitialiseModule there; its answer is
 // returned (-1 when no module is loaded).
 int HostStartVis();
@@ -84,7 +96,8 @@ DWORD HostVisThreadId();
 // the vis thread ticks every Delay ms of the module, moving to the next song at each song's
 // end, for `milliseconds` or until a tick answers 1 or the playlist ends. Returns the number
 // of ticks made. `everyTick`, when given, runs on the main thread about every 100 ms.
-int HostPlayRealTime(int milliseconds, void (*everyTick)(void*) = nullptr, void* argument = nullptr);
+int HostPlayRealTime(int milliseconds, void (*everyTick)(void*) = nullptr,
+                     void* argument = nullptr);
 
 // Runs ConfigureModule on the calling (main) thread; returns when the dialog has closed.
 void HostConfigure();

@@ -11,8 +11,8 @@ const int FieldHeaderSize = 8; // name (3 bytes) and data length (5 digits)
 
 // Moves to `back` bytes before the end of the file. A position before the start of the file
 // fails and leaves the position where it was; the reader then fails at once rather than read
-// from there. Every distance lies within the file's last megabyte, so no high word is passed
-// and INVALID_SET_FILE_POINTER can only mean failure.
+// from there. Every distance lies within the file's last megabyte, so no high word is passed;
+// a real position of 4 GiB less one byte would read as a failure too, which costs nothing.
 bool SeekFromEnd(HANDLE file, int back) {
     return SetFilePointer(file, -back, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
 }

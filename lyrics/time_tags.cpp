@@ -9,9 +9,6 @@ const unsigned char ByteLF = 10;
 const int PendingSlots = 64;
 // One slot always holds the closing 0, so this many tags can wait ahead of one line.
 const int MaxPendingTags = PendingSlots - 1;
-// The ribbon layout writes XOffset of the slot after the last entry in use, even for a timeline
-// past MaxLyricEntries, so the last slot of the table is never given to an entry.
-const int EntryCapacity = LyricEntrySlots - 1;
 
 struct ParseState {
     int Pending; // entries at the end of the table still waiting for their line's text
@@ -27,7 +24,7 @@ unsigned char ByteAt(int position) {
 // the table are dropped: only gap entries can arrive there, since a tag entry past
 // MaxLyricEntries stops the scan, and such a timeline is never drawn.
 void AppendEntry(int startTime) {
-    if (LyricTimeline.Count >= EntryCapacity) {
+    if (LyricTimeline.Count >= LyricEntryLimit) {
         return;
     }
     LyricEntry& entry = LyricTimeline.Entries[LyricTimeline.Count];
@@ -64,7 +61,7 @@ bool TakeTimeTag(ParseState& state, int position) {
         return true;
     }
     state.PendingTimes[state.Pending] = t;
-    if (LyricTimeline.Count >= EntryCapacity) {
+    if (LyricTimeline.Count >= LyricEntryLimit) {
         // Gap entries have already taken Count past MaxLyricEntries: this tag would stop the
         // scan anyway, only its entry has no slot left.
         return false;

@@ -50,6 +50,10 @@ struct TagCase {
     int Result;
 };
 
+void PrintTo(const TagCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class Lyrics3Files : public testing::TestWithParam<TagCase> {};
 
 TEST_P(Lyrics3Files, ReadWithThisResultAndCloseTheFile) {

@@ -60,6 +60,40 @@ struct ParseCase {
     std::vector<Line> Lines;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// 330 timed lines, no blank lines: the 321st tag takes Count past the limit and stops the scan
+// before its text is attached.
+ParseCase TimedLinesPastTheLimit() {
+    ParseCase c = {"TimedLinesPastTheLimitStopAt321", "", Loaded, {}};
+    for (int i = 1; i <= 330; ++i) {
+        std::string text = "Line " + std::to_string(i);
+        c.Text += Tag(i) + text + "\r\n";
+        if (i <= 320) {
+            c.Lines.push_back({i * 1000, text});
+        }
+    }
+    c.Lines.push_back({321000, ""});
+    return c;
+}
+
+// Timed lines each followed by a blank line: 160 of them and their gaps fill 320 entries, and
+// the 161st tag is the last entry taken.
+ParseCase GapEntriesCountTowardsTheLimit() {
+    ParseCase c = {"GapEntriesCountTowardsTheLimit", "", Loaded, {}};
+    for (int i = 1; i <= 170; ++i) {
+        c.Text += Tag(i) + "L\r\n\r\n";
+        if (i <= 160) {
+            c.Lines.push_back({i * 1000, "L"});
+            c.Lines.push_back(Gap);
+        }
+    }
+    c.Lines.push_back({161000, ""});
+    return c;
+}
+
 class ParseExamples : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseExamples, GiveTheseEntriesInDisplayOrder) {
@@ -144,6 +178,8 @@ const ParseCase ParseCases[] = {
      Loaded,
      {{1000, "A"}, {2000, "C"}}},
     {"CrOnlyLineEnds", "[00:01]A\r\r[00:02]B\r", Loaded, {{1000, "A"}, Gap, {2000, "B"}}},
+    TimedLinesPastTheLimit(),
+    GapEntriesCountTowardsTheLimit(),
 };
 
 INSTANTIATE_TEST_SUITE_P(Parser, ParseExamples, testing::ValuesIn(ParseCases),
@@ -185,33 +221,6 @@ TEST(Parser, XOffsetTravelsWithItsEntry) {
     EXPECT_EQ(LyricTimeline.Entries[1].XOffset, 7);
 }
 
-TEST(ParserLimits, TimedLinesPastTheLimitStopTheScanAt321) {
-    std::string text;
-    for (int i = 1; i <= 330; ++i) {
-        text += Tag(i) + "Line " + std::to_string(i) + "\r\n";
-    }
-    ASSERT_EQ(Parse(text), Loaded);
-    ASSERT_EQ(LyricTimeline.Count, 321);
-    EXPECT_EQ(LyricTimeline.Entries[319].StartTime, 320000);
-    EXPECT_EQ(Entries()[319].Text, "Line 320");
-    EXPECT_EQ(LyricTimeline.Entries[320].StartTime, 321000);
-    EXPECT_EQ(LyricTimeline.Entries[320].TextLength, 0);
-}
-
-TEST(ParserLimits, GapEntriesCountTowardsTheLimit) {
-    std::string text;
-    for (int i = 1; i <= 170; ++i) {
-        text += Tag(i) + "L\r\n\r\n";
-    }
-    ASSERT_EQ(Parse(text), Loaded);
-    // 160 lines and their gaps fill 320 entries; the 161st tag is the last entry taken.
-    ASSERT_EQ(LyricTimeline.Count, 321);
-    EXPECT_EQ(LyricTimeline.Entries[318].StartTime, 160000);
-    EXPECT_EQ(LyricTimeline.Entries[319].StartTime, 0);
-    EXPECT_EQ(LyricTimeline.Entries[320].StartTime, 161000);
-    EXPECT_EQ(LyricTimeline.Entries[320].TextLength, 0);
-}
-
 // A line keeps the entries of its first 63 tags: the pending list needs its last slot for
 // the 0 that closes it.
 TEST(ParserLimits, ALineKeepsAtMost63Tags) {
@@ -247,7 +256,7 @@ TEST(ParserLimits, GapEntriesNeverRunPastTheTable) {
     // At a blank line, and at the end of the text: 63 gap entries each time, 3 of which fit.
     for (const std::string& tail : {std::string("\r\n") + Tag(420) + "After\r\n", std::string()}) {
         ASSERT_EQ(Parse(head + many + tail), Loaded);
-        EXPECT_EQ(LyricTimeline.Count, LyricEntrySlots - 1);
+        EXPECT_EQ(LyricTimeline.Count, LyricEntryLimit);
         const char* fault = TimelineFault(static_cast<int>((head + many + tail).size()));
         EXPECT_EQ(fault, nullptr) << fault;
         std::vector<Line> lines = Entries();

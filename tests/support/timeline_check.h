@@ -7,9 +7,12 @@
 // length of the text that was parsed: every entry's text lies inside it.
 inline const char* TimelineFault(int length) {
     const LyricTimelineRecord& t = LyricTimeline;
-    // The table's last slot stays free for the ribbon's end.
-    if (t.Count < 1 || t.Count > LyricEntrySlots - 1) {
-        return "Count outside 1 to 323";
+    if (!t.Text) {
+        return "no text block";
+    }
+    // Past MaxLyricEntries only when the lyric had too many lines; never into the last slot.
+    if (t.Count < 1 || t.Count > LyricEntryLimit) {
+        return "Count outside 1 to LyricEntryLimit";
     }
     if (t.Entries[0].StartTime == 0 || t.Entries[t.Count - 1].StartTime == 0) {
         return "the table begins or ends with a gap entry";
