@@ -297,6 +297,41 @@ TEST_F(HostWithPlugin, DestroyQuitsARunningPlugin) {
     EXPECT_EQ(1, record->Quits);
 }
 
+TEST_F(HostWithPlugin, RealTimePlayMovesToTheNextSongAtASongsEnd) {
+    record->QuitAfterTicks = 1; // the first tick ends the run, so no wall-clock time matters
+    ASSERT_EQ(0, HostStartVis());
+    HostSetPosition(200 * 1000);
+    EXPECT_EQ(1, HostPlayRealTime(60000));
+    EXPECT_EQ(1, HostCurrent());
+    EXPECT_STREQ("Artist - Second", record->TitleAtLastTick);
+    EXPECT_GE(record->PositionAtLastTick, 0);
+    EXPECT_LT(record->PositionAtLastTick, 180 * 1000);
+    HostStopVis();
+}
+
+TEST_F(HostWithPlugin, RealTimePlayStopsAtTheEndOfThePlaylist) {
+    ASSERT_EQ(0, HostStartVis());
+    HostSetCurrent(1);
+    HostSetPosition(180 * 1000);
+    EXPECT_EQ(0, HostPlayRealTime(60000));
+    EXPECT_EQ(0, record->Ticks);
+    HostStopVis();
+}
+
+TEST_F(Host, KeysForwardedFromAnotherThreadArriveInOrder) {
+    OnAnotherThread([] {
+        ForwardKeyToHost(HostWindow(), WM_KEYDOWN, 'X', 0x2D0001);
+        ForwardKeyToHost(HostWindow(), WM_KEYUP, 'X', static_cast<LPARAM>(0xC02D0001));
+    });
+    const std::vector<HostKeyEntry> keys = HostKeyLog();
+    ASSERT_EQ(2u, keys.size());
+    EXPECT_EQ(static_cast<UINT>(WM_KEYDOWN), keys[0].Message);
+    EXPECT_EQ(static_cast<WPARAM>('X'), keys[0].wParam);
+    EXPECT_EQ(0x2D0001, keys[0].lParam);
+    EXPECT_EQ(static_cast<UINT>(WM_KEYUP), keys[1].Message);
+    EXPECT_EQ(static_cast<LPARAM>(0xC02D0001), keys[1].lParam);
+}
+
 // A plug-in linked into this program: the module record lives here.
 PluginModule LinkedModule;
 PluginHeader LinkedHeader = {0x101, "Linked", [](int index) -> PluginModule* {
