@@ -246,7 +246,11 @@ TEST_F(Locator, ATxtInTheFolderWithoutTimeTagsIsReportedAndItsLrcIsNotTried) {
 
 TEST_F(Locator, FolderFailuresOfAnExistingTxtAreReported) {
     std::string txt = root + "Lyrics\\Album\\Song.txt";
-    // Too large for any lyric: refused before anything is allocated or read.
+    // The largest lyric file is still read: its blanks hold no time tag.
+    WriteTestFile(txt, std::string(MaxLyricFileSize, ' '));
+    EXPECT_EQ(-1, LocateLyrics(PlayerWindow()));
+    EXPECT_EQ("Incompatible! No time tag in lyric file " + txt, std::string(StatusText));
+    // One byte more is too large for any lyric: refused before anything is allocated or read.
     WriteLargeTestFile(txt, MaxLyricFileSize + 1);
     EXPECT_EQ(-1, LocateLyrics(PlayerWindow()));
     EXPECT_EQ("Error! Lyric file " + txt + " corrupted!", std::string(StatusText));
