@@ -151,3 +151,26 @@ TEST_F(LyricWindowTest, TrayClickBringsAHiddenWindowBackWithOrWithoutLyric) {
     EXPECT_EQ(300, back.right - back.left);
     EXPECT_EQ(150, back.bottom - back.top);
 }
+
+TEST_F(LyricWindowTest, HitTestMessageReadsSignedScreenPoints) {
+    Settings.Screen_x = -50; // a monitor left of the primary one
+    CreateLyricWindow();
+    auto hit = [this](int x, int y) {
+        return SendMessageA(window, WM_NCHITTEST, 0,
+                            MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    };
+    EXPECT_EQ(HTCAPTION, hit(-40, 150));
+    EXPECT_EQ(HTLEFT, hit(-50, 150));
+    EXPECT_EQ(HTBOTTOMRIGHT, hit(249, 249));
+    Command(IDM_VIEW_FULLSCREEN);
+    EXPECT_EQ(HTCLIENT, hit(0, 0));
+}
+
+TEST_F(LyricWindowTest, TheDraggableInteriorShowsTheClassCross) {
+    CreateLyricWindow();
+    HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+                 MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
+    EXPECT_EQ(cross, GetCursor());
+}
