@@ -112,22 +112,28 @@ TEST_F(LyricWindowTest, NoHidingForTheMinimisedHostInFullScreenOrWithoutAutoMini
 
 // A restore during a song without lyric used to leave the window hidden for every later song.
 TEST_F(LyricWindowTest, ARestoreWithoutLyricStillLetsTheNextLyricShowTheWindow) {
-    Settings.AutoMinimize = 1;
-    Settings.HideNoLyric = 1;
-    CreateLyricWindow();
-    SendMessageA(window, HostMinimizedMessage, 0, 0);
-    DisplayState.NoLyrics = 1;
-    SendMessageA(window, HostRestoredMessage, 0, 0);
-    EXPECT_EQ(0, DisplayState.HostMinimized);
-    EXPECT_EQ(1, DisplayState.Hidden); // hidden now for want of a lyric, by the fit's rule
-    EXPECT_EQ(0, WindowRect(window).right);
+    for (int hideNoLyric : {1, 0}) {
+        SCOPED_TRACE(hideNoLyric);
+        Settings.AutoMinimize = 1;
+        Settings.HideNoLyric = hideNoLyric;
+        CreateLyricWindow();
+        SendMessageA(window, HostMinimizedMessage, 0, 0);
+        DisplayState.NoLyrics = 1;
+        SendMessageA(window, HostRestoredMessage, 0, 0);
+        EXPECT_EQ(0, DisplayState.HostMinimized);
+        // The fit's rule decides: hidden for want of a lyric, or shown with the status text.
+        EXPECT_EQ(hideNoLyric, DisplayState.Hidden);
+        EXPECT_EQ(hideNoLyric ? 0 : 300, WindowRect(window).right - WindowRect(window).left);
 
-    LoadLines({"a line"}); // the next song has one
-    FitWindow();
-    EXPECT_EQ(0, DisplayState.Hidden);
-    RECT shown = WindowRect(window);
-    EXPECT_EQ(100, shown.left);
-    EXPECT_EQ(300, shown.right - shown.left);
+        LoadLines({"a line"}); // the next song has one
+        FitWindow();
+        EXPECT_EQ(0, DisplayState.Hidden);
+        RECT shown = WindowRect(window);
+        EXPECT_EQ(100, shown.left);
+        EXPECT_EQ(300, shown.right - shown.left);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(LyricWindowTest, TrayClickBringsAHiddenWindowBackWithOrWithoutLyric) {
