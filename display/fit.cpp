@@ -36,8 +36,10 @@ void ShowWithoutLyric(HWND window) {
     DisplayState.Hidden = 0;
     // A window hidden while HideNoLyric was on would otherwise keep its zero size after the
     // user turned the option off, with no way back: bring it onto its stored geometry. A window
-    // hidden for the minimized host stays hidden until the host comes back.
-    if (!DisplayState.FullScreen && !DisplayState.HostMinimized && AtZeroSize(window)) {
+    // hidden for the minimized host stays hidden until the host comes back, and one shrunk for
+    // a background capture is put back by the capture itself.
+    if (!DisplayState.FullScreen && !DisplayState.HostMinimized && !DisplayState.CapturePending &&
+        AtZeroSize(window)) {
         ReplaceZeroSize();
         MoveWindow(window, Settings.Screen_x, Settings.Screen_y, Settings.Screen_w,
                    Settings.Screen_h, TRUE);
