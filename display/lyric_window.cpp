@@ -5,6 +5,7 @@
 #include "display/frame.h"
 #include "display/scroll.h"
 #include "display/transparency.h"
+#include "plugin/host_hook.h"
 #include "plugin/host_messages.h"
 #include "plugin/module.h"
 #include "plugin/state.h"
@@ -184,11 +185,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
 
 LRESULT OnDestroy(HWND window) {
     Raise(&DisplayState.Quitting);
-    HHOOK hook = static_cast<HHOOK>(InterlockedExchangePointer(
-        reinterpret_cast<void* volatile*>(&DisplayState.HostHook), nullptr));
-    if (hook != nullptr) {
-        UnhookWindowsHookEx(hook);
-    }
+    RemoveHostHook(); // quit may try again later: it then finds HostHook empty
     RemoveTrayIcon(window, TRAY_ICON_ID);
     DisplayState.LyricWindow = nullptr;
     PostQuitMessage(0);

@@ -59,12 +59,6 @@ void RegisterClasses() {
     host.hInstance = instance;
     host.lpszClassName = HostClassName;
     RegisterClassA(&host);
-    WNDCLASSA colour = {};
-    colour.lpfnWndProc = ColourProc;
-    colour.hInstance = instance;
-    colour.cbWndExtra = sizeof(LONG_PTR);
-    colour.lpszClassName = ColourClassName;
-    RegisterClassA(&colour);
 }
 
 void ReleaseDrawing() {
@@ -241,6 +235,16 @@ void LyricWindowTest::LoadLines(const std::vector<const char*>& lines) {
 }
 
 HWND CreateColourWindow(int x, int y, int w, int h, COLORREF colour) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        WNDCLASSA painted = {};
+        painted.lpfnWndProc = ColourProc;
+        painted.hInstance = GetModuleHandleA(nullptr);
+        painted.cbWndExtra = sizeof(LONG_PTR);
+        painted.lpszClassName = ColourClassName;
+        RegisterClassA(&painted);
+    }
     HWND behind = CreateWindowExA(WS_EX_TOOLWINDOW, ColourClassName, "behind", WS_POPUP, x, y, w, h,
                                   nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(behind, 0, static_cast<LONG_PTR>(colour));
