@@ -163,9 +163,7 @@ void SetWindowTitle(const std::string& title) {
 }
 
 void UnloadPlugin() {
-    if (HostVisRunning() || HostVisThreadId() != 0) {
-        HostStopVis();
-    }
+    HostStopVis(); // quits a running plug-in first; nothing when no vis thread is there
     if (LoadedLibrary) {
         FreeLibrary(LoadedLibrary);
         LoadedLibrary = nullptr;

@@ -5,7 +5,10 @@
 #include <vector>
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "lyrics/locator.h"
+#include "lyrics/timeline.h"
 #include "plugin/host_messages.h"
+#include "plugin/state.h"
 #include "tests/host/vis/test_vis.h"
 #include "tests/support/test_files.h"
 
@@ -164,6 +167,31 @@ TEST_F(Host, PlaylistFileCanBeLeftUnwritten) {
     EXPECT_FALSE(FileExists(HostPlaylistFilePath()));
 }
 
+TEST_F(Host, TheLocatorOnAnotherThreadFindsTheSongThroughThePlaylistFile) {
+    // The plug-in's own lookup, sent from another thread as from the vis thread: the host's
+    // playlist file is what gives the song, since the host answers no name for the entry.
+    const std::string song = root + "Music\\Song.mp3";
+    WriteTestFile(root + "Music\\Song.txt", "[00:01]One\r\n[00:05]Two\r\n[00:09]Three\r\n");
+    HostSetPlaylist({{root + "Music\\Other.mp3", "Other", 100}, {song, "Song", 200}}, 1);
+    HostSetEntryFileNull(true);
+    lstrcpynA(HostDirectory, root.c_str(), PathBufferSize);
+    HostClearQueryLog();
+    int result = 0;
+    OnAnotherThread([&] { result = LocateLyrics(HostWindow()); });
+    EXPECT_EQ(1, result) << StatusText;
+    EXPECT_EQ(3, LyricTimeline.Count);
+
+    const std::vector<HostLogEntry> log = HostQueryLog();
+    ASSERT_EQ(3u, log.size());
+    EXPECT_EQ(HostQuery::PlaylistPosition, log[0].Query);
+    EXPECT_EQ(HostQuery::Version, log[1].Query);
+    EXPECT_EQ(HostQuery::EntryFile, log[2].Query);
+    EXPECT_EQ(1u, log[2].Argument);
+    ReleaseLyricText();
+    LyricTimeline.Count = 0;
+    HostDirectory[0] = '\0';
+}
+
 // The tests' own vis plug-in, loaded from the build as a host loads a plug-in.
 class HostWithPlugin : public Host {
 protected:
@@ -295,6 +323,41 @@ TEST_F(HostWithPlugin, DestroyQuitsARunningPlugin) {
     ASSERT_EQ(0, HostStartVis());
     HostDestroy();
     EXPECT_EQ(1, record->Quits);
+}
+
+TEST_F(HostWithPlugin, RealTimePlayMovesToTheNextSongAtASongsEnd) {
+    record->QuitAfterTicks = 1; // the first tick ends the run, so no wall-clock time matters
+    ASSERT_EQ(0, HostStartVis());
+    HostSetPosition(200 * 1000);
+    EXPECT_EQ(1, HostPlayRealTime(60000));
+    EXPECT_EQ(1, HostCurrent());
+    EXPECT_STREQ("Artist - Second", record->TitleAtLastTick);
+    EXPECT_GE(record->PositionAtLastTick, 0);
+    EXPECT_LT(record->PositionAtLastTick, 180 * 1000);
+    HostStopVis();
+}
+
+TEST_F(HostWithPlugin, RealTimePlayStopsAtTheEndOfThePlaylist) {
+    ASSERT_EQ(0, HostStartVis());
+    HostSetCurrent(1);
+    HostSetPosition(180 * 1000);
+    EXPECT_EQ(0, HostPlayRealTime(60000));
+    EXPECT_EQ(0, record->Ticks);
+    HostStopVis();
+}
+
+TEST_F(Host, KeysForwardedFromAnotherThreadArriveInOrder) {
+    OnAnotherThread([] {
+        ForwardKeyToHost(HostWindow(), WM_KEYDOWN, 'X', 0x2D0001);
+        ForwardKeyToHost(HostWindow(), WM_KEYUP, 'X', static_cast<LPARAM>(0xC02D0001));
+    });
+    const std::vector<HostKeyEntry> keys = HostKeyLog();
+    ASSERT_EQ(2u, keys.size());
+    EXPECT_EQ(static_cast<UINT>(WM_KEYDOWN), keys[0].Message);
+    EXPECT_EQ(static_cast<WPARAM>('X'), keys[0].wParam);
+    EXPECT_EQ(0x2D0001, keys[0].lParam);
+    EXPECT_EQ(static_cast<UINT>(WM_KEYUP), keys[1].Message);
+    EXPECT_EQ(static_cast<LPARAM>(0xC02D0001), keys[1].lParam);
 }
 
 // A plug-in linked into this program: the module record lives here.

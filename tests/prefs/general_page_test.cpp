@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "settings/preferences_pages.h"
 #include "settings/settings.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -75,6 +76,63 @@ void ExpectTrueTypeFacesOf(HWND page, BYTE charSet) {
     }
 }
 
+void Put(std::string* bytes, unsigned value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+const char RasterFace[] = "Sorivel Raster Test";
+
+// A Windows raster font file (.fnt, version 2) of one 6 x 10 block glyph for every printable
+// character: a face the enumeration reports without the TrueType bit.
+std::string RasterFontBytes() {
+    const int first = 32, last = 126, glyphs = last - first + 2, height = 10, width = 6;
+    const int headerSize = 118, bitsOffset = headerSize + glyphs * 4;
+    const int faceOffset = bitsOffset + glyphs * height;
+    const int total = faceOffset + static_cast<int>(sizeof RasterFace);
+    std::string bytes;
+    Put(&bytes, 0x200, 2);        // version
+    Put(&bytes, total, 4);        // file size
+    bytes.append(60, '\0');       // copyright
+    Put(&bytes, 0, 2);            // raster type
+    Put(&bytes, 10, 2);           // points
+    Put(&bytes, 96, 2);           // vertical resolution
+    Put(&bytes, 96, 2);           // horizontal resolution
+    Put(&bytes, 8, 2);            // ascent
+    Put(&bytes, 2, 2);            // internal leading
+    Put(&bytes, 0, 2);            // external leading
+    Put(&bytes, 0, 3);            // italic, underline, strike-out
+    Put(&bytes, 400, 2);          // weight
+    Put(&bytes, ANSI_CHARSET, 1); // character set
+    Put(&bytes, width, 2);        // pixel width
+    Put(&bytes, height, 2);       // pixel height
+    Put(&bytes, 0x31, 1);         // pitch and family
+    Put(&bytes, width, 2);        // average width
+    Put(&bytes, width, 2);        // maximum width
+    Put(&bytes, first, 1);        // first character
+    Put(&bytes, last, 1);         // last character
+    Put(&bytes, '?' - first, 1);  // default character
+    Put(&bytes, ' ' - first, 1);  // break character
+    Put(&bytes, 1, 2);            // bytes per row
+    Put(&bytes, 0, 4);            // device name
+    Put(&bytes, faceOffset, 4);   // face name
+    Put(&bytes, 0, 4);            // bits pointer
+    Put(&bytes, bitsOffset, 4);   // bits offset
+    Put(&bytes, 0, 1);            // reserved
+    for (int i = 0; i < glyphs; ++i) {
+        Put(&bytes, width, 2);
+        Put(&bytes, bitsOffset + i * height, 2);
+    }
+    for (int i = 0; i < glyphs; ++i) {
+        for (int row = 0; row < height; ++row) {
+            bytes.push_back(static_cast<char>(row >= 2 && row < 8 ? 0x78 : 0));
+        }
+    }
+    bytes.append(RasterFace, sizeof RasterFace);
+    return bytes;
+}
+
 bool AnyBeginsWith(const std::vector<std::string>& faces, const std::string& prefix) {
     for (const std::string& face : faces) {
         if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, face.c_str(),
@@ -115,6 +173,23 @@ TEST_F(PreferencesTest, LanguageListShowsTheSeventeenNamesAndFaceListOnlySortedT
     ASSERT_GT(SendDlgItemMessageA(page, IDC_FONT_FACE, CB_GETCOUNT, 0, 0), 0);
     ExpectTrueTypeFacesOf(page, ANSI_CHARSET);
     Press(IDCANCEL);
+}
+
+TEST_F(PreferencesTest, FaceListLeavesOutFacesThatAreNotTrueType) {
+    std::string fontFile = NewTestRoot() + "raster.fnt";
+    WriteTestFile(fontFile, RasterFontBytes());
+    ASSERT_EQ(1, AddFontResourceExA(fontFile.c_str(), FR_PRIVATE, nullptr));
+    std::vector<std::string> others = FacesOf(ANSI_CHARSET).Other;
+    EXPECT_NE(others.end(), std::find(others.begin(), others.end(), RasterFace))
+        << "the raster face is offered to the enumeration";
+    lstrcpynA(Settings.FontName, RasterFace, sizeof Settings.FontName);
+    Open();
+    HWND page = Page(IDC_FONT_FACE);
+    ExpectTrueTypeFacesOf(page, ANSI_CHARSET);
+    EXPECT_EQ("", Selected(page, IDC_FONT_FACE));
+    Press(IDCANCEL);
+    RemoveFontResourceExA(fontFile.c_str(), FR_PRIVATE, nullptr);
+    RemoveTestFile(fontFile);
 }
 
 TEST_F(PreferencesTest, ChangingTheLanguageRefillsTheFacesAndKeepsTheChosenOneWhenItCan) {
