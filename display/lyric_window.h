@@ -21,6 +21,9 @@ LRESULT HitTestLyricWindow(const RECT* window, int x, int y);
 BOOL AddTrayIcon(HWND window, UINT id, HICON icon, const char* tip);
 BOOL RemoveTrayIcon(HWND window, UINT id);
 
+// Sets the check mark of the context menu's item `id` (searched through its submenus).
+void SetMenuCheck(UINT id, bool checked);
+
 // Switches vertical scrolling to horizontal when a window `height` pixels high cannot show one
 // line: the threshold is LineHeight plus the border's 12 pixels (6 without border). Never
 // switches back. Marks the menu's scroll items when it switches; true when it did.

@@ -3,8 +3,9 @@
 #include "resources/resource.h"
 #include "settings/settings.h"
 
-// Everything here runs on the lyric window's thread; the fit on other threads only raises
-// RecaptureNeeded and moves the window, and the composition follows in the window procedure.
+// Everything here runs on the lyric window's thread: the hook hands its work to the window, and
+// a fit that moves a transparent window only raises RecaptureNeeded; the composition follows
+// in the window procedure's position-change handling.
 
 void ReplaceBackBuffer(int cx, int cy) {
     if (DisplayState.BackBuffer) {

@@ -8,6 +8,10 @@ void StandinPutFile(const std::string& name, const std::string& bytes);
 // A file whose reported size is `size` while only `bytes` can be read from its start: reads
 // past them come back short, as from a file that shrank or a device that failed.
 void StandinPutShortFile(const std::string& name, const std::string& bytes, DWORD size);
+// A file of `lead` zero bytes followed by `bytes` whose reported size is `size`, without the lead
+// taking memory: MP3 audio ahead of a tag, or a lyric file of a gigabyte.
+void StandinPutLargeFile(const std::string& name, DWORD lead, const std::string& bytes,
+                         DWORD size);
 void StandinRemoveFile(const std::string& name);
 void StandinClearFiles();
 // Names passed to CreateFileA, in order, since the last clear.
@@ -20,3 +24,9 @@ int StandinOpenFileCount();
 // The window procedure that answers SendMessageA/PostMessageA for every window handle.
 typedef LRESULT (*StandinMessageHandler)(HWND, UINT, WPARAM, LPARAM);
 void StandinSetMessageHandler(StandinMessageHandler handler);
+
+// Called by CreateFileA with a name that is not stored, before the open fails; it may store the
+// file (StandinPut*File), which is then opened. Lets a fuzz target decide by the name alone
+// which of the files a reader looks for exist.
+typedef void (*StandinMissingFileHandler)(const char* name);
+void StandinSetMissingFileHandler(StandinMissingFileHandler handler);
