@@ -79,6 +79,8 @@ void ComposeBackground(int x, int y, int cx, int cy, bool sizeChanges) {
         ReplaceBackBuffer(cx, cy);
     }
     HGDIOBJ previousComposed = SelectObject(composed, DisplayState.BackBuffer);
+    // Without a snapshot (transparency on, first capture not yet taken) the screen alone makes
+    // the new one.
     HGDIOBJ previousSnapshot = nullptr;
     if (DisplayState.BackgroundSnapshot) {
         previousSnapshot = SelectObject(snapshot, DisplayState.BackgroundSnapshot);

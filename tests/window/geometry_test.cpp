@@ -180,3 +180,10 @@ TEST_F(LyricWindowTest, TheDraggableInteriorShowsTheClassCross) {
                  MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
     EXPECT_EQ(cross, GetCursor());
 }
+
+TEST_F(LyricWindowTest, TrayClickOnAVisibleWindowDoesNotRefitIt) {
+    CreateLyricWindow();
+    Settings.CenterH = 1; // a fit now would move the window to the middle
+    SendMessageA(window, WM_TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONUP);
+    EXPECT_EQ(100, WindowRect(window).left);
+}
