@@ -1,5 +1,6 @@
 #include "tests/prefs/dialog_driver.h"
 #include <commctrl.h>
+#include "host/host.h"
 #include "plugin/state.h"
 #include "settings/preferences.h"
 
@@ -29,10 +30,35 @@ HWND MakeStandIn(const char* title, int x, int y) {
                            nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
+// The module record as a header hands it to the host: only its configure entry point is used.
+PluginModule HostedModule = {
+    TestDescription, nullptr, nullptr, 0,       0,      25, 25, 0, 2, {}, {},
+    ConfigureModule, nullptr, nullptr, nullptr, nullptr};
+
+PluginModule* HostedModuleByIndex(int index) {
+    return index == 0 ? &HostedModule : nullptr;
+}
+
+PluginHeader HostedHeader = {0x101, TestDescription, HostedModuleByIndex};
+
+PluginHeader* HostedHeaderOf() {
+    return &HostedHeader;
+}
+
 DWORD WINAPI RunOpener(void* argument) {
     OpenerRun* run = static_cast<OpenerRun*>(argument);
+    if (run->By == OpenedBy::Host) {
+        // This thread is the host's main thread: it makes the host window and runs configure.
+        HostCreate(HostFolderForLinkedPlugin());
+        HostUseLinkedPlugin(HostedHeaderOf, GetModuleHandleA(nullptr));
+        run->Owner = HostWindow();
+        HostConfigure();
+        HostDestroy();
+        return 0;
+    }
     if (run->By == OpenedBy::Configure) {
         HWND host = MakeStandIn("Stand-in host", 0, 0);
+        run->Owner = host;
         PluginModule module = *TestModule();
         module.HostWindow = host;
         if (run->Instance != nullptr) {
@@ -49,6 +75,7 @@ DWORD WINAPI RunOpener(void* argument) {
         module.ModuleInstance = run->Instance;
     }
     SetWindowLongA(lyric, GWL_USERDATA, reinterpret_cast<LONG>(&module));
+    run->Owner = lyric;
     ModuleInstance = module.ModuleInstance;
     DisplayState.LyricWindow = lyric;
     UpdateWindow(lyric);
@@ -79,6 +106,7 @@ std::string TestSettingsPath() {
 
 bool StartOpener(OpenerRun* run, const char* caption) {
     run->Dialog = nullptr;
+    run->Owner = nullptr;
     run->LyricWindowInvalidAfter = false;
     run->Thread = CreateThread(nullptr, 0, RunOpener, run, 0, &run->ThreadId);
     if (run->Thread == nullptr) {

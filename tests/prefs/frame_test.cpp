@@ -160,11 +160,15 @@ TEST_F(PreferencesTest, CancelAloneChangesNothing) {
 // The host may configure the plug-in while it is not running: there is no lyric window to
 // repaint, and the window's own keys are left to the run that owns them.
 TEST_F(PreferencesTest, ConfigureWhileNotRunningSavesOnlyTheGeneralKeys) {
-    Open(OpenedBy::Configure);
-    Press(IDC_APPLY);
-    Press(IDOK);
-    EXPECT_EQ(nullptr, DisplayState.LyricWindow);
-    EXPECT_EQ(GeneralKeyList(), SavedKeys());
+    for (OpenedBy by : {OpenedBy::Host, OpenedBy::Configure}) {
+        Open(by);
+        EXPECT_EQ(run.Owner, GetWindow(run.Dialog, GW_OWNER)) << "owned by the host window";
+        Press(IDC_APPLY);
+        Press(IDOK);
+        EXPECT_EQ(nullptr, DisplayState.LyricWindow);
+        EXPECT_EQ(GeneralKeyList(), SavedKeys());
+        DeleteFileA(TestSettingsPath().c_str());
+    }
 }
 
 TEST_F(PreferencesTest, ApplyRepaintsTheLyricWindowOfARunningPlugin) {
@@ -191,6 +195,7 @@ TEST_F(PreferencesTest, ApplyRepaintsTheLyricWindowOfARunningPlugin) {
 
 TEST_F(PreferencesTest, MenuOpenerRepaintsTheLyricWindowAndSavesEveryKey) {
     Open(OpenedBy::Menu);
+    EXPECT_EQ(run.Owner, GetWindow(run.Dialog, GW_OWNER)) << "owned by the lyric window";
     Press(IDOK);
     EXPECT_TRUE(run.LyricWindowInvalidAfter);
     EXPECT_EQ(EveryKeyList(), SavedKeys());
@@ -204,7 +209,8 @@ TEST_F(PreferencesTest, OnlyTheConfigureOpenerLoadsTheSettingsFirst) {
         const char* SizeShown;
         int ScreenX;
     };
-    const Case cases[] = {{OpenedBy::Configure, "30", 50}, {OpenedBy::Menu, "14", 50}};
+    const Case cases[] = {
+        {OpenedBy::Host, "30", 50}, {OpenedBy::Configure, "30", 50}, {OpenedBy::Menu, "14", 50}};
     for (const Case& c : cases) {
         WritePrivateProfileStringA("Sorivel", "FontSize", "30", TestSettingsPath().c_str());
         WritePrivateProfileStringA("Sorivel", "Screen_x", "700", TestSettingsPath().c_str());
