@@ -314,3 +314,48 @@ TEST(HostDirectory, IsTheParentOfTheModulesFolderWithItsBackslash) {
         EXPECT_STREQ(c.Directory, directory) << c.ModulePath;
     }
 }
+
+namespace {
+const UINT QuitNowMessage = WM_APP + 9;
+HWND QuitCaller;
+
+LRESULT CALLBACK QuitCallerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == QuitNowMessage) {
+        QuitModule(HostModule());
+        return 1;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void MakeQuitCaller(void*) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = QuitCallerProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "SorivelTestQuitCaller";
+    RegisterClassA(&windowClass);
+    QuitCaller = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, windowClass.hInstance, nullptr);
+}
+
+void DestroyQuitCaller(void*) {
+    DestroyWindow(QuitCaller);
+    UnregisterClassA("SorivelTestQuitCaller", GetModuleHandleA(nullptr));
+}
+} // namespace
+
+// A quit that runs inside a message another thread sent can never see that message end while
+// it waits; it must still finish.
+TEST_F(PluginRun, QuitCalledInsideAMessageSentFromAnotherThreadStillFinishes) {
+    ASSERT_NE(nullptr, Load(false));
+    ASSERT_EQ(0, HostStartVis());
+    HWND window = DisplayState.LyricWindow;
+    ASSERT_NE(nullptr, window);
+    HostRunOnVisThread(MakeQuitCaller, nullptr);
+    ASSERT_NE(nullptr, QuitCaller);
+
+    EXPECT_EQ(1, SendMessageA(QuitCaller, QuitNowMessage, 0, 0));
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(SettingsFileExists());
+    EXPECT_EQ(nullptr, DisplayState.LyricFont);
+    HostRunOnVisThread(DestroyQuitCaller, nullptr);
+}
