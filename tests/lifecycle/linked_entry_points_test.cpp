@@ -359,3 +359,59 @@ TEST_F(PluginRun, QuitCalledInsideAMessageSentFromAnotherThreadStillFinishes) {
     EXPECT_EQ(nullptr, DisplayState.LyricFont);
     HostRunOnVisThread(DestroyQuitCaller, nullptr);
 }
+
+namespace {
+struct SeenBox {
+    bool Found = false;
+    HWND Owner = nullptr;
+    std::string Texts; // the window texts of the box's children, one per line
+};
+SeenBox Box;
+
+BOOL CALLBACK CollectText(HWND child, LPARAM) {
+    char text[128] = {};
+    GetWindowTextA(child, text, sizeof text);
+    Box.Texts += text;
+    Box.Texts += '\n';
+    return TRUE;
+}
+
+// Runs on the host's main thread while it waits for initialise: answers the message box that
+// initialise shows on the vis thread, as a user clicking OK would.
+void CALLBACK AnswerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindWindowA("#32770", "blah");
+    if (box == nullptr || Box.Found) {
+        return;
+    }
+    Box.Found = true;
+    Box.Owner = GetWindow(box, GW_OWNER);
+    EnumChildWindows(box, CollectText, 0);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+} // namespace
+
+TEST_F(PluginRun, AClassThatCannotBeRegisteredFailsTheStartWithAMessageBoxOwnedByTheHost) {
+    ASSERT_NE(nullptr, Load(false));
+    // A live window of the class keeps it registered, so initialise can register it anew.
+    WNDCLASSA taken = {};
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = GetModuleHandleA(nullptr);
+    taken.lpszClassName = "Wuno_VisLyric";
+    ASSERT_NE(0, RegisterClassA(&taken));
+    HWND holder = CreateWindowExA(0, taken.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                  nullptr, taken.hInstance, nullptr);
+    ASSERT_NE(nullptr, holder);
+
+    Box = SeenBox();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerMessageBox);
+    EXPECT_EQ(1, HostStartVis());
+    KillTimer(nullptr, timer);
+    DestroyWindow(holder);
+    UnregisterClassA(taken.lpszClassName, taken.hInstance);
+
+    EXPECT_TRUE(Box.Found);
+    EXPECT_EQ(HostWindow(), Box.Owner);
+    EXPECT_NE(std::string::npos, Box.Texts.find("Error registering Window class\n")) << Box.Texts;
+    EXPECT_EQ(nullptr, DisplayState.LyricWindow);
+    EXPECT_FALSE(SettingsFileExists()) << "a failed start saves nothing";
+}
