@@ -367,11 +367,10 @@ LRESULT OnHostMinimized(HWND window) {
     return 0;
 }
 
-// Posted by the hook when the host window takes any other size. Only a window the minimise
-// hid is brought back; AutoMinimize is not asked again, since a window hidden by it must not
-// stay hidden because the option was switched off meanwhile. The fit runs whether or not the
-// current song has a lyric: it hides, repaints or shows the window by its own rules, so a
-// restore during a song without lyric does not leave the window hidden for the songs after it.
+// Posted by the hook when the host window takes any other size while AutoMinimize is on. Only
+// a window the minimise hid is brought back. The fit runs whether or not the current song has
+// a lyric: it hides, repaints or shows the window by its own rules, so a restore during a song
+// without lyric does not leave the window hidden for the songs after it.
 LRESULT OnHostRestored() {
     if (DisplayState.HostMinimized) {
         Lower(&DisplayState.HostMinimized);

@@ -232,6 +232,52 @@ TEST_F(PluginRun, QuitReleasesEverythingWhetherOrNotTheWindowWasClosedFirst) {
     }
 }
 
+// The preferences' apply, run while the plug-in is stopped, makes a font and a brush of its own;
+// the next start replaces both and must not leak them. A freed handle may come back as the new
+// object's, so "gone" means either no object at all or the very one now in use.
+TEST_F(PluginRun, InitialiseReleasesAFontAndBrushLeftByAnApplyWhileStopped) {
+    ASSERT_NE(nullptr, Load(false));
+    HFONT leftFont = CreateFontA(-30, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "Arial");
+    HBRUSH leftBrush = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_EQ(static_cast<DWORD>(OBJ_FONT), GetObjectType(leftFont));
+    ASSERT_EQ(static_cast<DWORD>(OBJ_BRUSH), GetObjectType(leftBrush));
+    DisplayState.LyricFont = leftFont;
+    DisplayState.BackgroundBrush = leftBrush;
+
+    ASSERT_EQ(0, HostStartVis());
+    EXPECT_TRUE(GetObjectType(leftFont) == 0 || leftFont == DisplayState.LyricFont);
+    EXPECT_TRUE(GetObjectType(leftBrush) == 0 || leftBrush == DisplayState.BackgroundBrush);
+    LOGBRUSH made = {};
+    ASSERT_NE(0, GetObjectA(DisplayState.BackgroundBrush, sizeof made, &made));
+    EXPECT_EQ(Settings.Background, made.lbColor);
+}
+
+// The host's size changes are watched only while AutoMinimize is on, the restore as much as the
+// minimise: with the option off by then, the window stays hidden until the tray brings it back.
+TEST_F(PluginRun, TheHostsRestoreRefitsOnlyWhileAutoMinimizeIsOn) {
+    for (int stillOn : {1, 0}) {
+        SCOPED_TRACE(stillOn ? "AutoMinimize still on" : "AutoMinimize off after the minimise");
+        ASSERT_NE(nullptr, Load(false));
+        WriteSetting("AutoMinimize", "1");
+        ASSERT_EQ(0, HostStartVis());
+        HWND window = DisplayState.LyricWindow;
+        ASSERT_NE(nullptr, window);
+        const RECT fitted = WindowRect(window);
+        HostMinimize();
+        ASSERT_EQ(1, DisplayState.HostMinimized);
+        ASSERT_EQ(0, WindowRect(window).right);
+
+        Settings.AutoMinimize = stillOn;
+        HostRestore();
+        EXPECT_EQ(stillOn ? 0 : 1, DisplayState.HostMinimized);
+        EXPECT_EQ(stillOn ? 0 : 1, DisplayState.Hidden);
+        const RECT now = WindowRect(window);
+        EXPECT_EQ(stillOn ? fitted.right : 0, now.right);
+        HostDestroy();
+        SetUp();
+    }
+}
+
 // A window too low for one line scrolls horizontally from the start: the threshold is the line
 // height plus 12 with the border, plus 6 without, and "too low" includes equal.
 TEST_F(PluginRun, InitialiseSwitchesToHorizontalScrollingWhenTheWindowIsTooLow) {
@@ -358,4 +404,60 @@ TEST_F(PluginRun, QuitCalledInsideAMessageSentFromAnotherThreadStillFinishes) {
     EXPECT_TRUE(SettingsFileExists());
     EXPECT_EQ(nullptr, DisplayState.LyricFont);
     HostRunOnVisThread(DestroyQuitCaller, nullptr);
+}
+
+namespace {
+struct SeenBox {
+    bool Found = false;
+    HWND Owner = nullptr;
+    std::string Texts; // the window texts of the box's children, one per line
+};
+SeenBox Box;
+
+BOOL CALLBACK CollectText(HWND child, LPARAM) {
+    char text[128] = {};
+    GetWindowTextA(child, text, sizeof text);
+    Box.Texts += text;
+    Box.Texts += '\n';
+    return TRUE;
+}
+
+// Runs on the host's main thread while it waits for initialise: answers the message box that
+// initialise shows on the vis thread, as a user clicking OK would.
+void CALLBACK AnswerMessageBox(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindWindowA("#32770", "blah");
+    if (box == nullptr || Box.Found) {
+        return;
+    }
+    Box.Found = true;
+    Box.Owner = GetWindow(box, GW_OWNER);
+    EnumChildWindows(box, CollectText, 0);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+} // namespace
+
+TEST_F(PluginRun, AClassThatCannotBeRegisteredFailsTheStartWithAMessageBoxOwnedByTheHost) {
+    ASSERT_NE(nullptr, Load(false));
+    // A live window of the class keeps it registered, so initialise can register it anew.
+    WNDCLASSA taken = {};
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = GetModuleHandleA(nullptr);
+    taken.lpszClassName = "Wuno_VisLyric";
+    ASSERT_NE(0, RegisterClassA(&taken));
+    HWND holder = CreateWindowExA(0, taken.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                  nullptr, taken.hInstance, nullptr);
+    ASSERT_NE(nullptr, holder);
+
+    Box = SeenBox();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerMessageBox);
+    EXPECT_EQ(1, HostStartVis());
+    KillTimer(nullptr, timer);
+    DestroyWindow(holder);
+    UnregisterClassA(taken.lpszClassName, taken.hInstance);
+
+    EXPECT_TRUE(Box.Found);
+    EXPECT_EQ(HostWindow(), Box.Owner);
+    EXPECT_NE(std::string::npos, Box.Texts.find("Error registering Window class\n")) << Box.Texts;
+    EXPECT_EQ(nullptr, DisplayState.LyricWindow);
+    EXPECT_FALSE(SettingsFileExists()) << "a failed start saves nothing";
 }

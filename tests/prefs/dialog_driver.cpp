@@ -30,27 +30,13 @@ HWND MakeStandIn(const char* title, int x, int y) {
                            nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
-// The module record as a header hands it to the host: only its configure entry point is used.
-PluginModule HostedModule = {
-    TestDescription, nullptr, nullptr, 0,       0,      25, 25, 0, 2, {}, {},
-    ConfigureModule, nullptr, nullptr, nullptr, nullptr};
-
-PluginModule* HostedModuleByIndex(int index) {
-    return index == 0 ? &HostedModule : nullptr;
-}
-
-PluginHeader HostedHeader = {0x101, TestDescription, HostedModuleByIndex};
-
-PluginHeader* HostedHeaderOf() {
-    return &HostedHeader;
-}
-
 DWORD WINAPI RunOpener(void* argument) {
     OpenerRun* run = static_cast<OpenerRun*>(argument);
     if (run->By == OpenedBy::Host) {
-        // This thread is the host's main thread: it makes the host window and runs configure.
+        // This thread is the host's main thread: it makes the host window, takes the plug-in's
+        // own module record from its header, and runs configure.
         HostCreate(HostFolderForLinkedPlugin());
-        HostUseLinkedPlugin(HostedHeaderOf, GetModuleHandleA(nullptr));
+        HostUseLinkedPlugin(winampVisGetHeader, GetModuleHandleA(nullptr));
         run->Owner = HostWindow();
         HostConfigure();
         HostDestroy();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "plugin/state.h"
 #include "resources/resource.h"
+#include "settings/preferences_pages.h"
 #include "settings/settings.h"
 
 namespace {
@@ -146,6 +147,7 @@ TEST_F(PreferencesTest, ApplyThenCancelKeepsWhatWasAppliedAndTheOpenerSavesIt) {
 TEST_F(PreferencesTest, CancelAloneChangesNothing) {
     const SettingsRecord before = Settings;
     Open();
+    SetSwatchColour(GetDlgItem(Page(IDC_LANGUAGE), IDC_SWATCH_ACTIVE), RGB(1, 2, 3));
     Click(Page(IDC_LANGUAGE), IDC_BOLD);
     TypeInto(Page(IDC_LANGUAGE), IDC_LINE_SPACE, "7");
     Click(Page(IDC_CUSTOM_PATH), IDC_CUSTOM_PATH);
@@ -182,7 +184,9 @@ TEST_F(PreferencesTest, ApplyRepaintsTheLyricWindowOfARunningPlugin) {
     Open(OpenedBy::Configure);
     RECT update = {};
     EXPECT_FALSE(GetUpdateRect(lyric, &update, FALSE));
+    SetSwatchColour(GetDlgItem(Page(IDC_LANGUAGE), IDC_SWATCH_INACTIVE), RGB(4, 5, 6));
     Press(IDC_APPLY);
+    EXPECT_EQ(RGB(4, 5, 6), Settings.Inactive) << "a colour chosen and applied";
     RECT client;
     GetClientRect(lyric, &client);
     EXPECT_TRUE(GetUpdateRect(lyric, &update, FALSE));

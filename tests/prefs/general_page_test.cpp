@@ -354,6 +354,7 @@ struct PreviewInk {
     Ink Active, Inactive;
     int Strays = 0; // pixels of neither word's colour nor the background
     int InnerWidth = 0;
+    int InnerHeight = 0;
 };
 
 // Repaints the pane and reads it back. Red words on blue blend only red and blue, green words
@@ -380,6 +381,7 @@ PreviewInk ReadPreview(HWND pane) {
 
     PreviewInk ink;
     ink.InnerWidth = width - 4;
+    ink.InnerHeight = height - 4;
     const DWORD* pixels = static_cast<const DWORD*>(bits);
     for (int y = 2; y < height - 2; ++y) {
         for (int x = 2; x < width - 2; ++x) {
@@ -442,5 +444,43 @@ TEST_F(PreferencesTest, PreviewDrawsBothWordsInTheChosenColoursAndAlignment) {
         }
     }
     EXPECT_EQ(0x00FFFF00u, Settings.Active) << "the preview applies nothing";
+    Press(IDCANCEL);
+}
+
+// With a line pitch of more than half the pane the two lines cannot be centred: the first one
+// starts at the inner top edge, exactly where the centred one stood higher by the centring gap.
+TEST_F(PreferencesTest, APreviewTooLowForTwoLinesStartsAtItsTopEdge) {
+    Open();
+    HWND page = Page(IDC_LANGUAGE);
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_ACTIVE), RGB(255, 0, 0));
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE), RGB(0, 255, 0));
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND), RGB(0, 0, 255));
+    HWND pane = GetDlgItem(page, IDC_PREVIEW);
+
+    // The height of "Wuno" in the font the preview makes from the page's controls.
+    std::string face = Selected(page, IDC_FONT_FACE);
+    HFONT font = CreateFontA(-Settings.FontSize, 0, 0, 0, Settings.Bold ? FW_BOLD : 0,
+                             Settings.Italic, 0, 0, CharsetTable[Settings.Language].CharSet, 0, 0,
+                             0, 0, face.c_str());
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE extent = {};
+    GetTextExtentPoint32A(screen, "Wuno", 4, &extent);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+
+    TypeInto(page, IDC_LINE_SPACE, "0");
+    PreviewInk centred = ReadPreview(pane);
+    ASSERT_GT(centred.InnerHeight, 2 * extent.cy) << "the pane must hold two lines unspaced";
+    ASSERT_GE(centred.Active.Right, 0) << "no active word drawn";
+    int gap = (centred.InnerHeight - 2 * extent.cy) / 2;
+    ASSERT_GT(gap, 0);
+
+    TypeInto(page, IDC_LINE_SPACE, std::to_string(centred.InnerHeight).c_str());
+    PreviewInk tooLow = ReadPreview(pane);
+    ASSERT_GE(tooLow.Active.Right, 0) << "no active word drawn";
+    EXPECT_EQ(centred.Active.Top - gap, tooLow.Active.Top);
+    EXPECT_EQ(0, tooLow.Strays);
     Press(IDCANCEL);
 }
