@@ -114,8 +114,9 @@ struct Scene {
     std::vector<HostSong> Songs;
     int Current = 0;
     int Good = 1;
-    bool ReadPlaylistFile = false; // the host answers null for the entry, so the file is read
-    int ParsedLength = 0;          // of the lyric text that loads, which bounds every entry
+    bool ReadPlaylistFile = false;  // the host answers null for the entry, so the file is read
+    bool HostWritesPlaylist = true; // else the playlist file stays as the case wrote it
+    int ParsedLength = 0;           // of the lyric text that loads, which bounds every entry
     std::vector<std::pair<std::string, std::string>> Keys; // plugin.ini keys written last
 };
 
@@ -255,6 +256,13 @@ const HostileCase Cases[] = {
          s.ReadPlaylistFile = true;
      },
      Outcome::NoLyric, "Error! Song file name in playlist too long..."},
+    {"SparsePlaylistBeyondFourGigabytes",
+     [](Scene& s) {
+         WriteSparseFile(HostPlaylistFilePath(), 1, 0);
+         s.HostWritesPlaylist = false;
+         s.ReadPlaylistFile = true;
+     },
+     Outcome::NoLyric, "Error reading playlist file!"},
     {"PlaylistOf10000EntriesIndexAtTheEnd",
      [](Scene& s) {
          std::vector<HostSong> many;
@@ -297,6 +305,9 @@ protected:
             DeleteFileA((scene.Lyrics + "Song.txt").c_str());
             DeleteFileA((scene.Music + "Song.mp3").c_str());
         }
+        if (!scene.HostWritesPlaylist) {
+            DeleteFileA(playlistPath.c_str());
+        }
     }
 
     // Builds the scene in a fresh host, starts the plug-in and plays the hostile song.
@@ -334,8 +345,10 @@ protected:
         for (const auto& key : scene.Keys) {
             WriteKey(key.first.c_str(), key.second);
         }
+        playlistPath = HostPlaylistFilePath();
         HostSetPlaylist(scene.Songs, scene.Current);
         HostSetEntryFileNull(scene.ReadPlaylistFile);
+        HostSetWritePlaylistFile(scene.HostWritesPlaylist);
         if (realDll) {
             ASSERT_NE(nullptr, HostLoadPlugin(SORIVEL_DLL_PATH));
         } else {
@@ -360,6 +373,7 @@ protected:
     void Recover() {
         HostSetCurrent(scene.Good);
         HostSetEntryFileNull(false);
+        HostSetWritePlaylistFile(true);
         PlayThrough();
     }
 
@@ -378,6 +392,7 @@ protected:
 
     Scene scene;
     std::string iniPath;
+    std::string playlistPath;
 };
 
 bool WindowHidden() {
