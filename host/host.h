@@ -18,7 +18,9 @@ struct HostSong {
     int LengthSeconds; // what the length query answers
 };
 
-// One answered query, in the order the plug-in sent them.
+// One answered query, in the order the plug-in sent them. Title entries are the window-text
+// reads sent from another thread (the plug-in's, from the vis thread): the system and the main
+// thread read the title too and are left out.
 enum class HostQuery { Title, Version, Position, Length, PlaylistPosition, EntryFile };
 struct HostLogEntry {
     HostQuery Query;
@@ -36,7 +38,8 @@ void HostDestroy();
 HWND HostWindow();
 const std::string& HostFolder();
 
-// Installs `dllPath` as folder\Plugins\vis_sorivel.dll, loads it, takes module 0 of its header
+// Installs `dllPath` (a Windows path, or an absolute path of the build machine, taken as
+// drive Z: under Wine) as folder\Plugins\vis_sorivel.dll, loads it, takes module 0 of its header
 // and fills in the module's host window and instance. Null when any step fails.
 PluginModule* HostLoadPlugin(const std::string& dllPath);
 // The same for a plug-in linked into the calling program (tests that read its records). The
@@ -50,7 +53,7 @@ PluginHeader* HostHeader();
 
 // Playlist and playback. Changing the current song changes the window title (a new song).
 void HostSetPlaylist(const std::vector<HostSong>& songs, int current = 0);
-void HostSetCurrent(int index);
+void HostSetCurrent(int index); // the new song starts at position 0
 int HostCurrent();
 void HostSetTitle(const std::string& title); // the title alone, as a player's status text may
 void HostSetPosition(int milliseconds);
@@ -66,11 +69,25 @@ std::string HostPlaylistFilePath();
 std::vector<HostLogEntry> HostQueryLog();
 void HostClearQueryLog();
 
+// Keys the plug-in forwarded to the host window (posted), in the order they arrived; those
+// already queued are handled first.
+struct HostKeyEntry {
+    UINT Message; // WM_KEYDOWN or WM_KEYUP
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<HostKeyEntry> HostKeyLog();
+// Whether the host window has received WM_CLOSE since HostCreate.
+bool HostCloseReceived();
+
 // The vis thread. HostStartVis creates it and runs InitialiseModule there; its answer is
-// returned (-1 when no module is loaded).
+// returned (-1 when no module is loaded). A failed initialise ends the thread at once, and
+// the plug-in is not asked to quit. Between controls the vis thread handles only messages sent
+// to it from other threads; posted work and paints wait for the next tick or sync.
 int HostStartVis();
 // Runs `count` RenderTicks on the vis thread, pumping its messages after each, and stops early
-// at the first tick that answers 1 (the host then ends the run). Returns the last answer.
+// at the first tick that answers 1 (the host then ends the run: later calls tick no more and
+// answer 1; QuitModule follows at HostStopVis). Returns the last answer, -1 without a vis thread.
 int HostTick(int count = 1);
 // Runs a function on the vis thread, between ticks, and waits for it.
 void HostRunOnVisThread(void (*function)(void*), void* argument);
@@ -78,13 +95,14 @@ void HostRunOnVisThread(void (*function)(void*), void* argument);
 void HostSyncVis();
 // Calls QuitModule on the vis thread and ends the thread.
 void HostStopVis();
-bool HostVisRunning();
+bool HostVisRunning(); // initialised, and no tick has answered 1 yet
 DWORD HostVisThreadId();
 // Real time: the playback clock advances with the wall clock from the current position and
 // the vis thread ticks every Delay ms of the module, moving to the next song at each song's
 // end, for `milliseconds` or until a tick answers 1 or the playlist ends. Returns the number
 // of ticks made. `everyTick`, when given, runs on the main thread about every 100 ms.
-int HostPlayRealTime(int milliseconds, void (*everyTick)(void*) = nullptr, void* argument = nullptr);
+int HostPlayRealTime(int milliseconds, void (*everyTick)(void*) = nullptr,
+                     void* argument = nullptr);
 
 // Runs ConfigureModule on the calling (main) thread; returns when the dialog has closed.
 void HostConfigure();

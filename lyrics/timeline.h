@@ -16,6 +16,9 @@ const int MaxLyricEntries = 320;
 // The parser stores the entry that passes MaxLyricEntries before it stops, gap entries may
 // follow it, and the ribbon layout writes XOffset of the slot after the last entry in use.
 const int LyricEntrySlots = 324;
+// Most entries a parse ever leaves in use: MeasureRibbon writes XOffset of slot Count, so the
+// last slot is never given to an entry, whatever the lyric holds.
+const int LyricEntryLimit = LyricEntrySlots - 1;
 
 struct LyricEntry {
     int StartTime;  // ms from the song's start; 0 marks a gap entry

@@ -10,7 +10,8 @@
 namespace {
 struct StoredFile {
     std::string bytes;
-    DWORD size; // what GetFileSize reports; reads stop at bytes.size()
+    DWORD size; // what GetFileSize reports; reads stop at lead + bytes.size()
+    DWORD lead; // zero bytes ahead of `bytes` that take no memory: large files cost nothing
 };
 
 struct OpenFile {
@@ -55,11 +56,16 @@ void* Allocate(UINT flags, size_t bytes) {
 } // namespace
 
 void StandinPutFile(const std::string& name, const std::string& bytes) {
-    Files()[name] = StoredFile{bytes, static_cast<DWORD>(bytes.size())};
+    Files()[name] = StoredFile{bytes, static_cast<DWORD>(bytes.size()), 0};
 }
 
 void StandinPutShortFile(const std::string& name, const std::string& bytes, DWORD size) {
-    Files()[name] = StoredFile{bytes, size};
+    Files()[name] = StoredFile{bytes, size, 0};
+}
+
+void StandinPutLargeFile(const std::string& name, DWORD lead, const std::string& bytes,
+                         DWORD size) {
+    Files()[name] = StoredFile{bytes, size, lead};
 }
 
 void StandinRemoveFile(const std::string& name) { Files().erase(name); }
@@ -118,13 +124,27 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, void*) {
     OpenFile* open = AsOpen(file);
-    long long available = static_cast<long long>(open->file->bytes.size()) - open->position;
+    const StoredFile* stored = open->file;
+    long long end = static_cast<long long>(stored->lead) +
+                    static_cast<long long>(stored->bytes.size());
+    long long available = end - open->position;
     if (available < 0) {
         available = 0;
     }
     DWORD taken = static_cast<DWORD>(available < count ? available : count);
-    if (taken) {
-        memcpy(buffer, open->file->bytes.data() + open->position, taken);
+    char* out = static_cast<char*>(buffer);
+    for (DWORD done = 0; done < taken;) {
+        long long at = open->position + done;
+        DWORD run = taken - done;
+        if (at < stored->lead) {
+            if (stored->lead - at < run) {
+                run = static_cast<DWORD>(stored->lead - at);
+            }
+            memset(out + done, 0, run);
+        } else {
+            memcpy(out + done, stored->bytes.data() + (at - stored->lead), run);
+        }
+        done += run;
     }
     open->position += taken;
     if (read) {

@@ -8,6 +8,10 @@ void StandinPutFile(const std::string& name, const std::string& bytes);
 // A file whose reported size is `size` while only `bytes` can be read from its start: reads
 // past them come back short, as from a file that shrank or a device that failed.
 void StandinPutShortFile(const std::string& name, const std::string& bytes, DWORD size);
+// A file of `lead` zero bytes followed by `bytes` whose reported size is `size`, without the lead
+// taking memory: MP3 audio ahead of a tag, or a lyric file of a gigabyte.
+void StandinPutLargeFile(const std::string& name, DWORD lead, const std::string& bytes,
+                         DWORD size);
 void StandinRemoveFile(const std::string& name);
 void StandinClearFiles();
 // Names passed to CreateFileA, in order, since the last clear.

@@ -39,7 +39,20 @@ void WriteTestFile(const std::string& path, const std::string& bytes) {
     CloseHandle(file);
 }
 
-void RemoveTestFile(const std::string& path) { DeleteFileA(path.c_str()); }
+void RemoveTestFile(const std::string& path) {
+    DeleteFileA(path.c_str());
+}
+
+bool NoOneHoldsTestFile(const std::string& path) {
+    // An open without sharing fails while any other handle to the file is open.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
 
 #else
 #include "tests/native/standin.h"
@@ -54,5 +67,11 @@ void WriteTestFile(const std::string& path, const std::string& bytes) {
     StandinPutFile(path, bytes);
 }
 
-void RemoveTestFile(const std::string& path) { StandinRemoveFile(path); }
+void RemoveTestFile(const std::string& path) {
+    StandinRemoveFile(path);
+}
+
+bool NoOneHoldsTestFile(const std::string&) {
+    return StandinOpenFileCount() == 0;
+}
 #endif

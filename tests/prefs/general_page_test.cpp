@@ -1,0 +1,371 @@
+#include "tests/prefs/fixture.h"
+#include <commctrl.h>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include "plugin/state.h"
+#include "resources/resource.h"
+#include "settings/preferences_pages.h"
+#include "settings/settings.h"
+
+namespace {
+
+std::vector<std::string> Entries(HWND page, int comboId) {
+    std::vector<std::string> entries;
+    HWND combo = GetDlgItem(page, comboId);
+    int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[256] = "";
+        if (SendMessageA(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text)) {
+            SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        }
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+std::string Selected(HWND page, int comboId) {
+    HWND combo = GetDlgItem(page, comboId);
+    LRESULT index = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR) {
+        return "";
+    }
+    char text[256] = "";
+    SendMessageA(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+struct FaceCollection {
+    std::vector<std::string> TrueType;
+    std::vector<std::string> Other;
+};
+
+int CALLBACK CollectFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM lParam) {
+    FaceCollection* faces = reinterpret_cast<FaceCollection*>(lParam);
+    ((type & TRUETYPE_FONTTYPE) != 0 ? faces->TrueType : faces->Other).push_back(font->lfFaceName);
+    return 1;
+}
+
+// Every family the screen reports for the character set, as the test sees them.
+FaceCollection FacesOf(BYTE charSet) {
+    LOGFONTA request = {};
+    request.lfCharSet = charSet;
+    FaceCollection faces;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExA(screen, &request, CollectFace, reinterpret_cast<LPARAM>(&faces), 0);
+    ReleaseDC(nullptr, screen);
+    return faces;
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) < 0;
+}
+
+// The face list must hold the TrueType faces of the character set, no other, in sorted order.
+void ExpectTrueTypeFacesOf(HWND page, BYTE charSet) {
+    std::vector<std::string> listed = Entries(page, IDC_FONT_FACE);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), LessIgnoringCase));
+    FaceCollection faces = FacesOf(charSet);
+    std::sort(listed.begin(), listed.end(), LessIgnoringCase);
+    std::sort(faces.TrueType.begin(), faces.TrueType.end(), LessIgnoringCase);
+    EXPECT_EQ(faces.TrueType, listed) << "character set " << +charSet;
+    for (const std::string& other : faces.Other) {
+        EXPECT_FALSE(std::binary_search(listed.begin(), listed.end(), other, LessIgnoringCase))
+            << other;
+    }
+}
+
+bool AnyBeginsWith(const std::vector<std::string>& faces, const std::string& prefix) {
+    for (const std::string& face : faces) {
+        if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, face.c_str(),
+                           static_cast<int>(std::min(face.size(), prefix.size())), prefix.c_str(),
+                           static_cast<int>(prefix.size())) == CSTR_EQUAL) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, LanguageListShowsTheSeventeenNamesAndFaceListOnlySortedTrueTypeFaces) {
+    Open();
+    HWND page = Page(IDC_LANGUAGE);
+    const std::vector<std::string> names = {"Western (default)",
+                                            "Central European",
+                                            "Japanesse (Shift_JIS)",
+                                            "Simplified Chinesse (GB2312)",
+                                            "Traditional Chinesse (Big5)",
+                                            "Hangeul",
+                                            "Johab",
+                                            "Hebrew",
+                                            "Arabic",
+                                            "Greek",
+                                            "Turkish",
+                                            "Vietnamesse",
+                                            "Thai",
+                                            "Russian",
+                                            "Mac",
+                                            "Baltic",
+                                            "User Defined..."};
+    EXPECT_EQ(names, Entries(page, IDC_LANGUAGE));
+    EXPECT_EQ("Western (default)", Selected(page, IDC_LANGUAGE));
+    EXPECT_EQ((std::vector<std::string>{"Left", "Center", "Right"}), Entries(page, IDC_ALIGNMENT));
+
+    ASSERT_GT(SendDlgItemMessageA(page, IDC_FONT_FACE, CB_GETCOUNT, 0, 0), 0);
+    ExpectTrueTypeFacesOf(page, ANSI_CHARSET);
+    Press(IDCANCEL);
+}
+
+TEST_F(PreferencesTest, ChangingTheLanguageRefillsTheFacesAndKeepsTheChosenOneWhenItCan) {
+    Open();
+    HWND page = Page(IDC_LANGUAGE);
+    // A face that the Russian list offers too, picked as a user would.
+    std::vector<std::string> western = Entries(page, IDC_FONT_FACE);
+    std::vector<std::string> cyrillic = FacesOf(RUSSIAN_CHARSET).TrueType;
+    auto shared =
+        std::find_first_of(western.begin(), western.end(), cyrillic.begin(), cyrillic.end());
+    ASSERT_NE(western.end(), shared) << "no face here offers both character sets";
+    std::string chosen = *shared;
+    ChooseFromList(page, IDC_FONT_FACE, static_cast<int>(shared - western.begin()));
+
+    ChooseFromList(page, IDC_LANGUAGE, 13); // Russian
+    ExpectTrueTypeFacesOf(page, RUSSIAN_CHARSET);
+    EXPECT_EQ(chosen, Selected(page, IDC_FONT_FACE));
+
+    // A language with no face of that name leaves the list without a selection; applying keeps
+    // the face in Settings and takes the new language.
+    int lacking = -1;
+    for (int row = 0; row < CharsetCount && lacking < 0; ++row) {
+        BYTE charSet = static_cast<BYTE>(CharsetTable[row].CharSet);
+        if (!AnyBeginsWith(FacesOf(charSet).TrueType, chosen)) {
+            lacking = row;
+        }
+    }
+    ASSERT_GE(lacking, 0) << "every language here offers " << chosen;
+    ChooseFromList(page, IDC_LANGUAGE, lacking);
+    EXPECT_EQ("", Selected(page, IDC_FONT_FACE));
+    Press(IDOK);
+    EXPECT_EQ(lacking, Settings.Language);
+    EXPECT_STREQ("Arial", Settings.FontName);
+    LOGFONTA made = {};
+    GetObjectA(DisplayState.LyricFont, sizeof made, &made);
+    EXPECT_EQ(CharsetTable[lacking].CharSet, made.lfCharSet);
+    EXPECT_STREQ("Arial", made.lfFaceName);
+}
+
+TEST_F(PreferencesTest, AFaceChosenWithNoneSelectedBeforeIsTheFirstOfTheRefilledList) {
+    // No face of the settings' name is installed: nothing is selected, and a change of language
+    // selects the first face of the new list.
+    lstrcpynA(Settings.FontName, "No Such Face At All", sizeof Settings.FontName);
+    Open(OpenedBy::Menu);
+    HWND page = Page(IDC_LANGUAGE);
+    EXPECT_EQ("", Selected(page, IDC_FONT_FACE));
+    ChooseFromList(page, IDC_LANGUAGE, 9); // Greek
+    std::vector<std::string> greek = Entries(page, IDC_FONT_FACE);
+    ASSERT_FALSE(greek.empty());
+    EXPECT_EQ(greek.front(), Selected(page, IDC_FONT_FACE));
+    Press(IDCANCEL);
+}
+
+TEST_F(PreferencesTest, SpinsKeepTheirRangesAndTheLastValidNumberTyped) {
+    Open();
+    HWND page = Page(IDC_LANGUAGE);
+    struct Range {
+        int Spin;
+        int Low, High;
+    };
+    for (const Range& range : {Range{IDC_FONT_SIZE_SPIN, 8, 36}, {IDC_LINE_SPACE_SPIN, 0, 999}}) {
+        int low = -1, high = -1;
+        SendDlgItemMessageA(page, range.Spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                            reinterpret_cast<LPARAM>(&high));
+        EXPECT_EQ(range.Low, low) << range.Spin;
+        EXPECT_EQ(range.High, high) << range.Spin;
+    }
+    // Each row is typed and applied in turn: a number out of range or not a number leaves the
+    // value of the last valid one.
+    struct Typed {
+        const char* Size;
+        const char* Space;
+        int SizeStored, SpaceStored;
+    };
+    const Typed rows[] = {
+        {"20", "999", 20, 999}, {"40", "1000", 20, 999}, {"7", "x", 20, 999}, {"8", "0", 8, 0}};
+    for (const Typed& row : rows) {
+        TypeInto(page, IDC_FONT_SIZE, row.Size);
+        TypeInto(page, IDC_LINE_SPACE, row.Space);
+        Press(IDC_APPLY);
+        EXPECT_EQ(row.SizeStored, Settings.FontSize) << row.Size;
+        EXPECT_EQ(row.SpaceStored, Settings.LineSpace) << row.Space;
+    }
+    Press(IDCANCEL);
+    EXPECT_EQ(8, SavedNumber("FontSize"));
+}
+
+TEST_F(PreferencesTest, ApplyRemakesTheLyricFontBrushAndLineHeight) {
+    // What the running plug-in drew with so far: both are replaced and released.
+    HFONT oldFont = CreateFontA(-10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HBRUSH oldBrush = CreateSolidBrush(RGB(1, 2, 3));
+    DisplayState.LyricFont = oldFont;
+    DisplayState.BackgroundBrush = oldBrush;
+    Open();
+    HWND page = Page(IDC_LANGUAGE);
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_ACTIVE), RGB(255, 0, 0));
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE), RGB(0, 255, 0));
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND), RGB(0, 0, 255));
+    ChooseFromList(page, IDC_ALIGNMENT, 2);
+    ChooseFromList(page, IDC_FONT_FACE, 0);
+    std::string face = Selected(page, IDC_FONT_FACE);
+    Click(page, IDC_BOLD);
+    Click(page, IDC_ITALIC);
+    TypeInto(page, IDC_FONT_SIZE, "24");
+    TypeInto(page, IDC_LINE_SPACE, "5");
+    Press(IDC_APPLY);
+
+    EXPECT_EQ(RGB(255, 0, 0), Settings.Active);
+    EXPECT_EQ(RGB(0, 255, 0), Settings.Inactive);
+    EXPECT_EQ(RGB(0, 0, 255), Settings.Background);
+    EXPECT_EQ(2, Settings.Alignment);
+    EXPECT_STREQ(face.c_str(), Settings.FontName);
+    EXPECT_EQ(0, Settings.Bold);
+    EXPECT_EQ(1, Settings.Italic);
+    EXPECT_EQ(24, Settings.FontSize);
+    EXPECT_EQ(5, Settings.LineSpace);
+
+    EXPECT_EQ(0u, GetObjectType(oldFont)) << "the old font is released";
+    EXPECT_EQ(0u, GetObjectType(oldBrush)) << "the old brush is released";
+    LOGFONTA made = {};
+    ASSERT_NE(0, GetObjectA(DisplayState.LyricFont, sizeof made, &made));
+    EXPECT_EQ(-24, made.lfHeight);
+    EXPECT_EQ(0, made.lfWeight);
+    EXPECT_EQ(TRUE, made.lfItalic);
+    EXPECT_EQ(ANSI_CHARSET, made.lfCharSet);
+    EXPECT_STREQ(face.c_str(), made.lfFaceName);
+    LOGBRUSH brush = {};
+    ASSERT_NE(0, GetObjectA(DisplayState.BackgroundBrush, sizeof brush, &brush));
+    EXPECT_EQ(RGB(0, 0, 255), brush.lbColor);
+
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, DisplayState.LyricFont);
+    SIZE extent = {};
+    GetTextExtentPoint32A(screen, "Wuno", 4, &extent);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(5 + extent.cy, LineHeight);
+    EXPECT_EQ('\0', LastTitle[0]);
+
+    // Bold comes back as weight 700 on the next apply.
+    Click(page, IDC_BOLD);
+    Press(IDOK);
+    ASSERT_NE(0, GetObjectA(DisplayState.LyricFont, sizeof made, &made));
+    EXPECT_EQ(FW_BOLD, made.lfWeight);
+    EXPECT_EQ(RGB(255, 0, 0), static_cast<COLORREF>(SavedNumber("Active")));
+}
+
+namespace {
+
+// Where the preview's two words left ink, in the pane's client coordinates.
+struct Ink {
+    int Left = INT_MAX, Right = -1, Top = INT_MAX, Bottom = -1;
+    void Add(int x, int y) {
+        Left = std::min(Left, x);
+        Right = std::max(Right, x);
+        Top = std::min(Top, y);
+        Bottom = std::max(Bottom, y);
+    }
+};
+
+struct PreviewInk {
+    Ink Active, Inactive;
+    int Strays = 0; // pixels of neither word's colour nor the background
+    int InnerWidth = 0;
+};
+
+// Repaints the pane and reads it back. Red words on blue blend only red and blue, green words
+// only green and blue, so each ink pixel says which word it belongs to.
+PreviewInk ReadPreview(HWND pane) {
+    UpdateWindow(pane);
+    RECT client;
+    GetClientRect(pane, &client);
+    int width = client.right, height = client.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, copy);
+    HDC paneDc = GetDC(pane);
+    BitBlt(memory, 0, 0, width, height, paneDc, 0, 0, SRCCOPY);
+    ReleaseDC(pane, paneDc);
+    GdiFlush();
+
+    PreviewInk ink;
+    ink.InnerWidth = width - 4;
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 2; y < height - 2; ++y) {
+        for (int x = 2; x < width - 2; ++x) {
+            DWORD pixel = pixels[y * width + x] & 0xFFFFFF; // 0xRRGGBB in a DIB
+            int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF;
+            if (pixel == 0x0000FF) {
+                continue;
+            }
+            if (red > 0 && green == 0) {
+                ink.Active.Add(x, y);
+            } else if (green > 0 && red == 0) {
+                ink.Inactive.Add(x, y);
+            } else {
+                ++ink.Strays;
+            }
+        }
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(copy);
+    return ink;
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, PreviewDrawsBothWordsInTheChosenColoursAndAlignment) {
+    Open();
+    HWND page = Page(IDC_LANGUAGE);
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_ACTIVE), RGB(255, 0, 0));
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE), RGB(0, 255, 0));
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND), RGB(0, 0, 255));
+    HWND pane = GetDlgItem(page, IDC_PREVIEW);
+
+    for (int align = 0; align < 3; ++align) {
+        ChooseFromList(page, IDC_ALIGNMENT, align);
+        PreviewInk ink = ReadPreview(pane);
+        SCOPED_TRACE(align);
+        ASSERT_GE(ink.Active.Right, 0) << "no active word drawn";
+        ASSERT_GE(ink.Inactive.Right, 0) << "no inactive word drawn";
+        EXPECT_EQ(0, ink.Strays);
+        EXPECT_LT(ink.Active.Bottom, ink.Inactive.Top) << "Active is the upper line";
+        int innerLeft = 2, innerRight = 2 + ink.InnerWidth; // the inner area's right edge
+        switch (align) {
+        case 0: // both start 3 pixels in, give or take the glyphs' side bearings
+            for (const Ink& word : {ink.Active, ink.Inactive}) {
+                EXPECT_GE(word.Left, innerLeft + 3);
+                EXPECT_LE(word.Left, innerLeft + 5);
+            }
+            break;
+        case 1:
+            for (const Ink& word : {ink.Active, ink.Inactive}) {
+                EXPECT_NEAR(innerLeft + ink.InnerWidth / 2, (word.Left + word.Right) / 2, 2);
+            }
+            break;
+        case 2: // both end in "e", so their ink ends in the same column, 3 pixels in
+            EXPECT_EQ(ink.Active.Right, ink.Inactive.Right);
+            EXPECT_LT(ink.Active.Right, innerRight - 3);
+            EXPECT_GE(ink.Active.Right, innerRight - 5);
+            break;
+        }
+    }
+    EXPECT_EQ(0x00FFFF00u, Settings.Active) << "the preview applies nothing";
+    Press(IDCANCEL);
+}
