@@ -95,7 +95,9 @@ bool UpdateVerticalScroll(int position, int songLength) {
     int line;
     if (position <= first) {
         line = 0;
-        offset = position / AtLeastOne(first / AtLeastOne(halfHeight));
+        // A position before the song's start (a stopped host answers -1, a seek may overshoot)
+        // leaves the column where it starts rather than scrolling it backwards.
+        offset = position < 0 ? 0 : position / AtLeastOne(first / AtLeastOne(halfHeight));
     } else if (position > last) {
         line = LineAfterLast(position, n);
         long long start = (n - 1) * lh + halfHeight;
@@ -132,7 +134,7 @@ bool UpdateHorizontalScroll(int position) {
     int line;
     if (position <= first) {
         line = 0;
-        offset = position / AtLeastOne(first / AtLeastOne(halfWidth));
+        offset = position < 0 ? 0 : position / AtLeastOne(first / AtLeastOne(halfWidth));
     } else if (position > last) {
         line = LineAfterLast(position, n);
         offset = entries[n - 1].XOffset + halfWidth + (position - last) / 50;

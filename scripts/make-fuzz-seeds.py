@@ -136,10 +136,11 @@ def tag_tails():
 
 # Header of a playlist input: flags, the entry index (16-bit signed), the length of the host's
 # folder name, the length of the host's own answer for the entry (16 bits) and that answer; the
-# rest is the playlist file. Numbers of two bytes come little end first. Flags: bits 0-2 pick the host version from
-# 0, 1500, 2003, 2004, 5811, 5812, 6401, 6402; bit 3 the host answers the entry query with the
-# name (null otherwise); bit 4 no playlist file; bit 5 the file under the other name (pl for
-# m3u); bit 6 the file reports more bytes than it gives; bit 7 it reports more than 64 MiB.
+# rest is the playlist file. Numbers of two bytes come little end first. Flags: bits 0-2 pick
+# the host version from 0, 1500, 2003, 2004, 5811, 5812, 6401, 6402; bit 3 the host answers the
+# entry query with the name (null otherwise); bit 4 no playlist file; bit 5 the file under the
+# other name (pl for m3u); bit 6 the file reports more bytes than it gives; bit 7 it reports
+# more than 64 MiB.
 VERSION_6402 = 7
 VERSION_1500 = 1
 VERSION_5812 = 5
@@ -164,7 +165,8 @@ def playlists():
         "host-gives-name": playlist(VERSION_6402 | HOST_NAMES, 0, M3U, 9, b"D:\\x.mp3"),
         "host-gives-empty": playlist(VERSION_6402 | HOST_NAMES, 1, M3U, 9, b""),
         "host-name-259": playlist(VERSION_6402 | HOST_NAMES, 0, b"", 9, b"C:\\" + b"n" * 256),
-        "host-name-260": playlist(VERSION_6402 | HOST_NAMES, 0, b"", 9, b"C:\\" + b"n" * 255 + b"mp"),
+        "host-name-260": playlist(VERSION_6402 | HOST_NAMES, 0, b"", 9,
+                                  b"C:\\" + b"n" * 255 + b"mp"),
         "hash-in-name": playlist(VERSION_6402, 1, crlf(b"C:\\a#1.mp3", b"C:\\b.mp3", b"C:\\c.mp3")),
         "empty-file": playlist(VERSION_6402, 0, b""),
         "empty-lines": playlist(VERSION_6402, 3, b"\r\n\r\n\r\nC:\\d.mp3\r\n"),
@@ -191,11 +193,12 @@ def playlists():
 # ------------------------------------------------------------ whole lookups (fuzz_locator)
 
 # Header of a locator input: flags, flags2, MP3LastPath (signed byte), the song path's length
-# (16 bits, little end first) and the path, the length of LyricDir and LyricDir; the rest is the
-# contents of every file that exists. Flags: bit 0 WithinMP3, bit 1 SameDir, bit 2
-# CustomPathEnabled, bit 3 the song file exists, bits 4-7 the txt and lrc files beside the song
-# and the txt and lrc files in the lyrics folder exist. Flags2: bit 0 the files report more
-# than 1 MiB, bit 1 they report more bytes than they give, bits 2-3 so many allocations fail.
+# (16 bits) and the path, the length of LyricDir (16 bits) and LyricDir; the rest is the contents
+# of every file that exists. Numbers of two bytes come little end first. Flags: bit 0 WithinMP3,
+# bit 1 SameDir, bit 2 CustomPathEnabled, bit 3 the song file exists, bits 4-7 the txt and lrc
+# files beside the song and the txt and lrc files in the lyrics folder exist. Flags2: bit 0 more
+# zeros ahead of the contents than a lyric file may hold, bit 1 the files report more bytes than
+# they give, bits 2-3 so many allocations fail.
 WITHIN_MP3, SAME_DIR, CUSTOM_PATH, SONG_FILE = 0x01, 0x02, 0x04, 0x08
 BESIDE_TXT, BESIDE_LRC, FOLDER_TXT, FOLDER_LRC = 0x10, 0x20, 0x40, 0x80
 ALL_ON = WITHIN_MP3 | SAME_DIR | CUSTOM_PATH
@@ -203,7 +206,7 @@ ALL_ON = WITHIN_MP3 | SAME_DIR | CUSTOM_PATH
 
 def lookup(flags, song, lyric_dir, contents, last_path=0, flags2=0):
     return (struct.pack("<BBbH", flags, flags2, last_path, len(song)) + song
-            + bytes([len(lyric_dir)]) + lyric_dir + contents)
+            + struct.pack("<H", len(lyric_dir)) + lyric_dir + contents)
 
 
 SONG = b"C:\\Music\\Artist\\Album\\Song.mp3"
@@ -231,6 +234,7 @@ def lookups():
         "song-260": lookup(ALL_ON | BESIDE_TXT, b"C:\\" + b"s" * 253 + b".mp3", b"D:\\L", LYRIC),
         "song-300": lookup(ALL_ON, b"C:\\" + b"s" * 293 + b".mp3", b"D:\\L", LYRIC),
         "dir-255": lookup(ALL_ON | FOLDER_TXT, SONG, b"D:\\" + b"d" * 252, LYRIC, 9),
+        "dir-259": lookup(ALL_ON | FOLDER_TXT, SONG, b"D:\\" + b"d" * 255 + b"\\", LYRIC, 1),
         "huge-files": lookup(ALL_ON | 0xF8, SONG, b"D:\\L", LYRIC, 0, 0x01),
         "short-files": lookup(ALL_ON | 0xF8, SONG, b"D:\\L", LYRIC, 0, 0x02),
         "no-memory": lookup(ALL_ON | 0xF8, SONG, b"D:\\L", LYRIC, 0, 0x04),

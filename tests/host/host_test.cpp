@@ -5,7 +5,10 @@
 #include <vector>
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "lyrics/locator.h"
+#include "lyrics/timeline.h"
 #include "plugin/host_messages.h"
+#include "plugin/state.h"
 #include "tests/host/vis/test_vis.h"
 #include "tests/support/test_files.h"
 
@@ -162,6 +165,31 @@ TEST_F(Host, PlaylistFileCanBeLeftUnwritten) {
     OnAnotherThread([&] { index = QueryPlaylistPosition(HostWindow()); });
     EXPECT_EQ(0, index);
     EXPECT_FALSE(FileExists(HostPlaylistFilePath()));
+}
+
+TEST_F(Host, TheLocatorOnAnotherThreadFindsTheSongThroughThePlaylistFile) {
+    // The plug-in's own lookup, sent from another thread as from the vis thread: the host's
+    // playlist file is what gives the song, since the host answers no name for the entry.
+    const std::string song = root + "Music\\Song.mp3";
+    WriteTestFile(root + "Music\\Song.txt", "[00:01]One\r\n[00:05]Two\r\n[00:09]Three\r\n");
+    HostSetPlaylist({{root + "Music\\Other.mp3", "Other", 100}, {song, "Song", 200}}, 1);
+    HostSetEntryFileNull(true);
+    lstrcpynA(HostDirectory, root.c_str(), PathBufferSize);
+    HostClearQueryLog();
+    int result = 0;
+    OnAnotherThread([&] { result = LocateLyrics(HostWindow()); });
+    EXPECT_EQ(1, result) << StatusText;
+    EXPECT_EQ(3, LyricTimeline.Count);
+
+    const std::vector<HostLogEntry> log = HostQueryLog();
+    ASSERT_EQ(3u, log.size());
+    EXPECT_EQ(HostQuery::PlaylistPosition, log[0].Query);
+    EXPECT_EQ(HostQuery::Version, log[1].Query);
+    EXPECT_EQ(HostQuery::EntryFile, log[2].Query);
+    EXPECT_EQ(1u, log[2].Argument);
+    ReleaseLyricText();
+    LyricTimeline.Count = 0;
+    HostDirectory[0] = '\0';
 }
 
 // The tests' own vis plug-in, loaded from the build as a host loads a plug-in.

@@ -325,6 +325,33 @@ TEST_F(Locator, HostQueriesComeInTheirOrder) {
     EXPECT_EQ("position version entry:0 version", PlayerQueryLog());
 }
 
+TEST_F(Locator, OnlyHostsFrom2004AreAskedForTheEntrysName) {
+    const struct {
+        int version;
+        const char* log;
+    } cases[] = {{2003, "position version"}, {2004, "position version entry:1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        PlayerSetVersion(c.version);
+        // The playlist file holds the song too, so both ways lead to the same lookup.
+        PlayerSetSongs({root + "Music\\Other.mp3", song}, 1);
+        EXPECT_EQ(-1, LocateLyrics(PlayerWindow()));
+        EXPECT_EQ(c.log, PlayerQueryLog());
+        EXPECT_STREQ(NotFound(root + "Lyrics\\Album\\Song.lrc").c_str(), StatusText);
+    }
+}
+
+// An empty name from the host is no answer: the entry is read from the playlist file.
+TEST_F(Locator, AnEmptyNameFromTheHostFallsBackToThePlaylistFile) {
+    PlayerSetSongs({""}, 0);
+    PlayerWritePlaylistFile(false);
+    WriteTestFile(PlayerPlaylistPath(), "#EXTM3U\r\n#EXTINF:200,Song\r\n" + song + "\r\n");
+    WriteTestFile(album + "Song.txt", Lyric("through the playlist file"));
+    EXPECT_EQ(1, LocateLyrics(PlayerWindow()));
+    EXPECT_EQ("through the playlist file", FirstLine());
+    EXPECT_EQ("position version entry:0", PlayerQueryLog());
+}
+
 TEST_F(Locator, OldHostsAreNotAskedForTheNameAndTheirPlaylistIsRead) {
     PlayerStop();
     PlayerStart(root + "Old\\", 1500);

@@ -83,6 +83,8 @@ HWND PlayerWindow() {
 void PlayerSetSongs(const std::vector<std::string>& paths, int current) {
     player.Paths = paths;
     player.Current = current;
+    // As with the stand-in host: the log starts over with each new playlist.
+    player.Log.clear();
 }
 
 void PlayerSetVersion(int version) {

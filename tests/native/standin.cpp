@@ -33,6 +33,7 @@ int failAllocations = 0;
 int openFiles = 0;
 DWORD lastError = 0;
 StandinMessageHandler messageHandler = nullptr;
+StandinMissingFileHandler missingFileHandler = nullptr;
 
 OpenFile* AsOpen(HANDLE handle) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
@@ -83,10 +84,18 @@ int StandinOpenFileCount() { return openFiles; }
 
 void StandinSetMessageHandler(StandinMessageHandler handler) { messageHandler = handler; }
 
+void StandinSetMissingFileHandler(StandinMissingFileHandler handler) {
+    missingFileHandler = handler;
+}
+
 HANDLE CreateFileA(LPCSTR name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
     OpenLog() += name;
     OpenLog() += '\n';
     auto found = Files().find(name);
+    if (found == Files().end() && missingFileHandler) {
+        missingFileHandler(name);
+        found = Files().find(name);
+    }
     if (found == Files().end()) {
         lastError = 2; // ERROR_FILE_NOT_FOUND
         return INVALID_HANDLE_VALUE;

@@ -24,3 +24,9 @@ int StandinOpenFileCount();
 // The window procedure that answers SendMessageA/PostMessageA for every window handle.
 typedef LRESULT (*StandinMessageHandler)(HWND, UINT, WPARAM, LPARAM);
 void StandinSetMessageHandler(StandinMessageHandler handler);
+
+// Called by CreateFileA with a name that is not stored, before the open fails; it may store the
+// file (StandinPut*File), which is then opened. Lets a fuzz target decide by the name alone
+// which of the files a reader looks for exist.
+typedef void (*StandinMissingFileHandler)(const char* name);
+void StandinSetMissingFileHandler(StandinMissingFileHandler handler);

@@ -1,5 +1,6 @@
 #include "tests/prefs/dialog_driver.h"
 #include <commctrl.h>
+#include "host/host.h"
 #include "plugin/state.h"
 #include "settings/preferences.h"
 
@@ -31,8 +32,19 @@ HWND MakeStandIn(const char* title, int x, int y) {
 
 DWORD WINAPI RunOpener(void* argument) {
     OpenerRun* run = static_cast<OpenerRun*>(argument);
+    if (run->By == OpenedBy::Host) {
+        // This thread is the host's main thread: it makes the host window, takes the plug-in's
+        // own module record from its header, and runs configure.
+        HostCreate(HostFolderForLinkedPlugin());
+        HostUseLinkedPlugin(winampVisGetHeader, GetModuleHandleA(nullptr));
+        run->Owner = HostWindow();
+        HostConfigure();
+        HostDestroy();
+        return 0;
+    }
     if (run->By == OpenedBy::Configure) {
         HWND host = MakeStandIn("Stand-in host", 0, 0);
+        run->Owner = host;
         PluginModule module = *TestModule();
         module.HostWindow = host;
         if (run->Instance != nullptr) {
@@ -49,6 +61,7 @@ DWORD WINAPI RunOpener(void* argument) {
         module.ModuleInstance = run->Instance;
     }
     SetWindowLongA(lyric, GWL_USERDATA, reinterpret_cast<LONG>(&module));
+    run->Owner = lyric;
     ModuleInstance = module.ModuleInstance;
     DisplayState.LyricWindow = lyric;
     UpdateWindow(lyric);
@@ -79,6 +92,7 @@ std::string TestSettingsPath() {
 
 bool StartOpener(OpenerRun* run, const char* caption) {
     run->Dialog = nullptr;
+    run->Owner = nullptr;
     run->LyricWindowInvalidAfter = false;
     run->Thread = CreateThread(nullptr, 0, RunOpener, run, 0, &run->ThreadId);
     if (run->Thread == nullptr) {

@@ -9,6 +9,7 @@
 enum class OpenedBy {
     Configure, // ConfigureModule, owned by a stand-in host window
     Menu,      // RunPreferencesFromMenu, from a stand-in lyric window
+    Host,      // the stand-in host's configure call, on the thread that made the host
 };
 
 struct OpenerRun {
@@ -17,6 +18,7 @@ struct OpenerRun {
     HINSTANCE Instance;
     HANDLE Thread;
     DWORD ThreadId;
+    HWND Owner;  // the window the opener hands the dialog as its owner
     HWND Dialog; // the preferences dialog, or the error box when the dialog failed
     // Menu only: the lyric window's whole client area was waiting to be repainted when the
     // opener returned.

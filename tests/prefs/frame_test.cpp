@@ -3,6 +3,7 @@
 #include <cstring>
 #include "plugin/state.h"
 #include "resources/resource.h"
+#include "settings/preferences_pages.h"
 #include "settings/settings.h"
 
 namespace {
@@ -146,6 +147,7 @@ TEST_F(PreferencesTest, ApplyThenCancelKeepsWhatWasAppliedAndTheOpenerSavesIt) {
 TEST_F(PreferencesTest, CancelAloneChangesNothing) {
     const SettingsRecord before = Settings;
     Open();
+    SetSwatchColour(GetDlgItem(Page(IDC_LANGUAGE), IDC_SWATCH_ACTIVE), RGB(1, 2, 3));
     Click(Page(IDC_LANGUAGE), IDC_BOLD);
     TypeInto(Page(IDC_LANGUAGE), IDC_LINE_SPACE, "7");
     Click(Page(IDC_CUSTOM_PATH), IDC_CUSTOM_PATH);
@@ -160,11 +162,15 @@ TEST_F(PreferencesTest, CancelAloneChangesNothing) {
 // The host may configure the plug-in while it is not running: there is no lyric window to
 // repaint, and the window's own keys are left to the run that owns them.
 TEST_F(PreferencesTest, ConfigureWhileNotRunningSavesOnlyTheGeneralKeys) {
-    Open(OpenedBy::Configure);
-    Press(IDC_APPLY);
-    Press(IDOK);
-    EXPECT_EQ(nullptr, DisplayState.LyricWindow);
-    EXPECT_EQ(GeneralKeyList(), SavedKeys());
+    for (OpenedBy by : {OpenedBy::Host, OpenedBy::Configure}) {
+        Open(by);
+        EXPECT_EQ(run.Owner, GetWindow(run.Dialog, GW_OWNER)) << "owned by the host window";
+        Press(IDC_APPLY);
+        Press(IDOK);
+        EXPECT_EQ(nullptr, DisplayState.LyricWindow);
+        EXPECT_EQ(GeneralKeyList(), SavedKeys());
+        DeleteFileA(TestSettingsPath().c_str());
+    }
 }
 
 TEST_F(PreferencesTest, ApplyRepaintsTheLyricWindowOfARunningPlugin) {
@@ -178,7 +184,9 @@ TEST_F(PreferencesTest, ApplyRepaintsTheLyricWindowOfARunningPlugin) {
     Open(OpenedBy::Configure);
     RECT update = {};
     EXPECT_FALSE(GetUpdateRect(lyric, &update, FALSE));
+    SetSwatchColour(GetDlgItem(Page(IDC_LANGUAGE), IDC_SWATCH_INACTIVE), RGB(4, 5, 6));
     Press(IDC_APPLY);
+    EXPECT_EQ(RGB(4, 5, 6), Settings.Inactive) << "a colour chosen and applied";
     RECT client;
     GetClientRect(lyric, &client);
     EXPECT_TRUE(GetUpdateRect(lyric, &update, FALSE));
@@ -191,6 +199,7 @@ TEST_F(PreferencesTest, ApplyRepaintsTheLyricWindowOfARunningPlugin) {
 
 TEST_F(PreferencesTest, MenuOpenerRepaintsTheLyricWindowAndSavesEveryKey) {
     Open(OpenedBy::Menu);
+    EXPECT_EQ(run.Owner, GetWindow(run.Dialog, GW_OWNER)) << "owned by the lyric window";
     Press(IDOK);
     EXPECT_TRUE(run.LyricWindowInvalidAfter);
     EXPECT_EQ(EveryKeyList(), SavedKeys());
@@ -204,7 +213,8 @@ TEST_F(PreferencesTest, OnlyTheConfigureOpenerLoadsTheSettingsFirst) {
         const char* SizeShown;
         int ScreenX;
     };
-    const Case cases[] = {{OpenedBy::Configure, "30", 50}, {OpenedBy::Menu, "14", 50}};
+    const Case cases[] = {
+        {OpenedBy::Host, "30", 50}, {OpenedBy::Configure, "30", 50}, {OpenedBy::Menu, "14", 50}};
     for (const Case& c : cases) {
         WritePrivateProfileStringA("Sorivel", "FontSize", "30", TestSettingsPath().c_str());
         WritePrivateProfileStringA("Sorivel", "Screen_x", "700", TestSettingsPath().c_str());

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "settings/preferences_pages.h"
 #include "settings/settings.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -75,6 +76,63 @@ void ExpectTrueTypeFacesOf(HWND page, BYTE charSet) {
     }
 }
 
+void Put(std::string* bytes, unsigned value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+const char RasterFace[] = "Sorivel Raster Test";
+
+// A Windows raster font file (.fnt, version 2) of one 6 x 10 block glyph for every printable
+// character: a face the enumeration reports without the TrueType bit.
+std::string RasterFontBytes() {
+    const int first = 32, last = 126, glyphs = last - first + 2, height = 10, width = 6;
+    const int headerSize = 118, bitsOffset = headerSize + glyphs * 4;
+    const int faceOffset = bitsOffset + glyphs * height;
+    const int total = faceOffset + static_cast<int>(sizeof RasterFace);
+    std::string bytes;
+    Put(&bytes, 0x200, 2);        // version
+    Put(&bytes, total, 4);        // file size
+    bytes.append(60, '\0');       // copyright
+    Put(&bytes, 0, 2);            // raster type
+    Put(&bytes, 10, 2);           // points
+    Put(&bytes, 96, 2);           // vertical resolution
+    Put(&bytes, 96, 2);           // horizontal resolution
+    Put(&bytes, 8, 2);            // ascent
+    Put(&bytes, 2, 2);            // internal leading
+    Put(&bytes, 0, 2);            // external leading
+    Put(&bytes, 0, 3);            // italic, underline, strike-out
+    Put(&bytes, 400, 2);          // weight
+    Put(&bytes, ANSI_CHARSET, 1); // character set
+    Put(&bytes, width, 2);        // pixel width
+    Put(&bytes, height, 2);       // pixel height
+    Put(&bytes, 0x31, 1);         // pitch and family
+    Put(&bytes, width, 2);        // average width
+    Put(&bytes, width, 2);        // maximum width
+    Put(&bytes, first, 1);        // first character
+    Put(&bytes, last, 1);         // last character
+    Put(&bytes, '?' - first, 1);  // default character
+    Put(&bytes, ' ' - first, 1);  // break character
+    Put(&bytes, 1, 2);            // bytes per row
+    Put(&bytes, 0, 4);            // device name
+    Put(&bytes, faceOffset, 4);   // face name
+    Put(&bytes, 0, 4);            // bits pointer
+    Put(&bytes, bitsOffset, 4);   // bits offset
+    Put(&bytes, 0, 1);            // reserved
+    for (int i = 0; i < glyphs; ++i) {
+        Put(&bytes, width, 2);
+        Put(&bytes, bitsOffset + i * height, 2);
+    }
+    for (int i = 0; i < glyphs; ++i) {
+        for (int row = 0; row < height; ++row) {
+            bytes.push_back(static_cast<char>(row >= 2 && row < 8 ? 0x78 : 0));
+        }
+    }
+    bytes.append(RasterFace, sizeof RasterFace);
+    return bytes;
+}
+
 bool AnyBeginsWith(const std::vector<std::string>& faces, const std::string& prefix) {
     for (const std::string& face : faces) {
         if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, face.c_str(),
@@ -115,6 +173,23 @@ TEST_F(PreferencesTest, LanguageListShowsTheSeventeenNamesAndFaceListOnlySortedT
     ASSERT_GT(SendDlgItemMessageA(page, IDC_FONT_FACE, CB_GETCOUNT, 0, 0), 0);
     ExpectTrueTypeFacesOf(page, ANSI_CHARSET);
     Press(IDCANCEL);
+}
+
+TEST_F(PreferencesTest, FaceListLeavesOutFacesThatAreNotTrueType) {
+    std::string fontFile = NewTestRoot() + "raster.fnt";
+    WriteTestFile(fontFile, RasterFontBytes());
+    ASSERT_EQ(1, AddFontResourceExA(fontFile.c_str(), FR_PRIVATE, nullptr));
+    std::vector<std::string> others = FacesOf(ANSI_CHARSET).Other;
+    EXPECT_NE(others.end(), std::find(others.begin(), others.end(), RasterFace))
+        << "the raster face is offered to the enumeration";
+    lstrcpynA(Settings.FontName, RasterFace, sizeof Settings.FontName);
+    Open();
+    HWND page = Page(IDC_FONT_FACE);
+    ExpectTrueTypeFacesOf(page, ANSI_CHARSET);
+    EXPECT_EQ("", Selected(page, IDC_FONT_FACE));
+    Press(IDCANCEL);
+    RemoveFontResourceExA(fontFile.c_str(), FR_PRIVATE, nullptr);
+    RemoveTestFile(fontFile);
 }
 
 TEST_F(PreferencesTest, ChangingTheLanguageRefillsTheFacesAndKeepsTheChosenOneWhenItCan) {
@@ -279,6 +354,7 @@ struct PreviewInk {
     Ink Active, Inactive;
     int Strays = 0; // pixels of neither word's colour nor the background
     int InnerWidth = 0;
+    int InnerHeight = 0;
 };
 
 // Repaints the pane and reads it back. Red words on blue blend only red and blue, green words
@@ -305,6 +381,7 @@ PreviewInk ReadPreview(HWND pane) {
 
     PreviewInk ink;
     ink.InnerWidth = width - 4;
+    ink.InnerHeight = height - 4;
     const DWORD* pixels = static_cast<const DWORD*>(bits);
     for (int y = 2; y < height - 2; ++y) {
         for (int x = 2; x < width - 2; ++x) {
@@ -367,5 +444,43 @@ TEST_F(PreferencesTest, PreviewDrawsBothWordsInTheChosenColoursAndAlignment) {
         }
     }
     EXPECT_EQ(0x00FFFF00u, Settings.Active) << "the preview applies nothing";
+    Press(IDCANCEL);
+}
+
+// With a line pitch of more than half the pane the two lines cannot be centred: the first one
+// starts at the inner top edge, exactly where the centred one stood higher by the centring gap.
+TEST_F(PreferencesTest, APreviewTooLowForTwoLinesStartsAtItsTopEdge) {
+    Open();
+    HWND page = Page(IDC_LANGUAGE);
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_ACTIVE), RGB(255, 0, 0));
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE), RGB(0, 255, 0));
+    SetSwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND), RGB(0, 0, 255));
+    HWND pane = GetDlgItem(page, IDC_PREVIEW);
+
+    // The height of "Wuno" in the font the preview makes from the page's controls.
+    std::string face = Selected(page, IDC_FONT_FACE);
+    HFONT font = CreateFontA(-Settings.FontSize, 0, 0, 0, Settings.Bold ? FW_BOLD : 0,
+                             Settings.Italic, 0, 0, CharsetTable[Settings.Language].CharSet, 0, 0,
+                             0, 0, face.c_str());
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE extent = {};
+    GetTextExtentPoint32A(screen, "Wuno", 4, &extent);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+
+    TypeInto(page, IDC_LINE_SPACE, "0");
+    PreviewInk centred = ReadPreview(pane);
+    ASSERT_GT(centred.InnerHeight, 2 * extent.cy) << "the pane must hold two lines unspaced";
+    ASSERT_GE(centred.Active.Right, 0) << "no active word drawn";
+    int gap = (centred.InnerHeight - 2 * extent.cy) / 2;
+    ASSERT_GT(gap, 0);
+
+    TypeInto(page, IDC_LINE_SPACE, std::to_string(centred.InnerHeight).c_str());
+    PreviewInk tooLow = ReadPreview(pane);
+    ASSERT_GE(tooLow.Active.Right, 0) << "no active word drawn";
+    EXPECT_EQ(centred.Active.Top - gap, tooLow.Active.Top);
+    EXPECT_EQ(0, tooLow.Strays);
     Press(IDCANCEL);
 }

@@ -104,7 +104,7 @@ TEST_F(ScrollTest, NegativePositionScrollsNowhereAndActivatesNothing) {
     UseTimes(VerticalTimes);
     UseXOffsets({0, 60, 130, 195, 260, 330, 400});
     UseWindow(380, 200, 20);
-    for (int position : {-1, -60}) {
+    for (int position : {-1, -60, -500, -2000000000}) {
         UpdateVerticalScroll(position, 40000);
         EXPECT_EQ(0, ScrollState.ScrollOffset) << position;
         EXPECT_EQ(0, ScrollState.CurrentLine) << position;

@@ -1,0 +1,248 @@
+// The demo: the plug-in in the stand-in host, playing a small playlist in real time. Each song
+// finds its lyric in a different place: a Lyrics3 tag inside the song file, a lyric file beside
+// the song, and the user's lyrics folder. Screenshots of the lyric window are written as BMP
+// files at a few moments of each song.
+//
+//     sorivel_demo.exe <plug-in DLL> <folder of the sample lyrics> <output folder>
+//
+// Paths may be given as Windows paths or as absolute paths of the build machine (drive Z:).
+#include <windows.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "host/host.h"
+
+namespace {
+const int SongSeconds = 16;
+// When the screenshots are taken, in milliseconds from each song's start.
+const int ShotMoments[] = {2500, 6500, 11500};
+const int ShotCount = sizeof ShotMoments / sizeof ShotMoments[0];
+
+std::string WindowsPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        return path;
+    }
+    std::string windows = "Z:" + path;
+    for (char& c : windows) {
+        c = c == '/' ? '\\' : c;
+    }
+    return windows;
+}
+
+std::string Folder(const std::string& path) {
+    return path.empty() || path.back() == '\\' ? path : path + "\\";
+}
+
+void MakeFolders(const std::string& path) {
+    for (size_t i = 3; i < path.size(); ++i) {
+        if (path[i] == '\\') {
+            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+        }
+    }
+}
+
+bool ReadWhole(const std::string& path, std::string* bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+        bytes->append(chunk, read);
+    }
+    CloseHandle(file);
+    return true;
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+    MakeFolders(path);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+std::string Digits(int value, int width) {
+    char text[16];
+    snprintf(text, sizeof text, "%0*d", width, value);
+    return text;
+}
+
+// A short MPEG-1 Layer III stream of silent frames, then, for a lyric that is not empty, a
+// Lyrics3 v2 tag holding it (behind an indication field, where readers look for the lyric
+// field), and an ID3v1 tag.
+std::string SongWithLyrics3Tag(const std::string& lyric, const std::string& title) {
+    std::string song;
+    const unsigned char header[] = {0xFF, 0xFB, 0x90, 0x64}; // 128 kbit/s, 44.1 kHz, no CRC
+    const int frameBytes = 417;
+    for (int frame = 0; frame < 8; ++frame) {
+        song.append(reinterpret_cast<const char*>(header), sizeof header);
+        song.append(frameBytes - sizeof header, '\0');
+    }
+    if (!lyric.empty()) {
+        std::string block = "LYRICSBEGIN";
+        block += "IND" + Digits(2, 5) + "10";
+        block += "LYR" + Digits(static_cast<int>(lyric.size()), 5) + lyric;
+        song += block + Digits(static_cast<int>(block.size()), 6) + "LYRICS200";
+    }
+    std::string id3 = "TAG" + title;
+    id3.resize(128, '\0');
+    song += id3;
+    return song;
+}
+
+// The lyric window's client area as a 24-bit bottom-up BMP file.
+bool SaveWindowShot(HWND window, const std::string& path) {
+    RECT client;
+    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) {
+        return false;
+    }
+    const int width = client.right;
+    const int height = client.bottom;
+    HDC source = GetDC(window);
+    HDC memory = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const int stride = (width * 3 + 3) & ~3;
+    std::string pixels(static_cast<size_t>(stride) * height, '\0');
+    GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, source);
+
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42; // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    bytes += pixels;
+    return WriteWhole(path, bytes);
+}
+
+struct Run {
+    std::string Output;
+    int Song = -1;
+    DWORD SongStart = 0;
+    int ShotsTaken = 0; // of the current song
+    int Saved = 0;
+};
+
+// About every 100 ms on the host's main thread, while the playlist plays.
+void Watch(void* argument) {
+    Run* run = static_cast<Run*>(argument);
+    DWORD now = GetTickCount();
+    if (HostCurrent() != run->Song) {
+        run->Song = HostCurrent();
+        run->SongStart = now;
+        run->ShotsTaken = 0;
+        HWND window = FindWindowA("Wuno_VisLyric", nullptr);
+        // The last song shows the other scroll mode: the lines on one ribbon moving left.
+        if (window && run->Song == 2) {
+            PostMessageA(window, WM_COMMAND, 40012, 0); // the menu's Scroll > Horizontally
+        }
+    }
+    if (run->ShotsTaken >= ShotCount ||
+        now - run->SongStart < static_cast<DWORD>(ShotMoments[run->ShotsTaken])) {
+        return;
+    }
+    HWND window = FindWindowA("Wuno_VisLyric", nullptr);
+    char name[64];
+    snprintf(name, sizeof name, "song%d-%02ds.bmp", run->Song + 1,
+             ShotMoments[run->ShotsTaken] / 1000);
+    ++run->ShotsTaken;
+    std::string path = run->Output + name;
+    if (window && SaveWindowShot(window, path)) {
+        ++run->Saved;
+        printf("screenshot %s\n", path.c_str());
+        fflush(stdout);
+    }
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        fprintf(stderr,
+                "usage: sorivel_demo <plug-in DLL> <sample lyrics folder> <output folder>\n");
+        return 2;
+    }
+    const std::string dll = WindowsPath(argv[1]);
+    const std::string samples = Folder(WindowsPath(argv[2]));
+    const std::string output = Folder(WindowsPath(argv[3]));
+    const std::string hostFolder = output + "player\\";
+    const std::string music = output + "music\\";
+    const std::string lyricsFolder = output + "lyrics\\";
+
+    std::string tideClock, paperLanterns, nightBus;
+    if (!ReadWhole(samples + "Tide Clock.txt", &tideClock) ||
+        !ReadWhole(samples + "Paper Lanterns.lrc", &paperLanterns) ||
+        !ReadWhole(samples + "Night Bus.txt", &nightBus)) {
+        fprintf(stderr, "sample lyrics not found in %s\n", samples.c_str());
+        return 1;
+    }
+    // One source each: the tag inside the song, the file beside it, the lyrics folder.
+    bool written =
+        WriteWhole(music + "Tide Clock.mp3", SongWithLyrics3Tag(tideClock, "Tide Clock")) &&
+        WriteWhole(music + "Paper Lanterns.mp3", SongWithLyrics3Tag("", "Paper Lanterns")) &&
+        WriteWhole(music + "Paper Lanterns.lrc", paperLanterns) &&
+        WriteWhole(music + "Night Bus.mp3", SongWithLyrics3Tag("", "Night Bus")) &&
+        WriteWhole(lyricsFolder + "Night Bus.txt", nightBus);
+    if (!written) {
+        fprintf(stderr, "cannot write the demo files under %s\n", output.c_str());
+        return 1;
+    }
+
+    if (!HostCreate(hostFolder)) {
+        fprintf(stderr, "cannot create the host window\n");
+        return 1;
+    }
+    MakeFolders(hostFolder + "Plugins\\");
+    const std::string ini = hostFolder + "Plugins\\plugin.ini";
+    DeleteFileA(ini.c_str());
+    WritePrivateProfileStringA("Sorivel", "LyricDir", lyricsFolder.c_str(), ini.c_str());
+    WritePrivateProfileStringA("Sorivel", "Screen_x", "60", ini.c_str());
+    WritePrivateProfileStringA("Sorivel", "Screen_y", "60", ini.c_str());
+
+    HostSetPlaylist({
+        {music + "Tide Clock.mp3", "1. Sorivel Demo - Tide Clock", SongSeconds},
+        {music + "Paper Lanterns.mp3", "2. Sorivel Demo - Paper Lanterns", SongSeconds},
+        {music + "Night Bus.mp3", "3. Sorivel Demo - Night Bus", SongSeconds},
+    });
+    if (!HostLoadPlugin(dll)) {
+        fprintf(stderr, "cannot load the plug-in %s\n", dll.c_str());
+        HostDestroy();
+        return 1;
+    }
+    if (HostStartVis() != 0) {
+        fprintf(stderr, "the plug-in did not start\n");
+        HostDestroy();
+        return 1;
+    }
+    printf("playing %d songs of %d s in real time\n", 3, SongSeconds);
+    fflush(stdout);
+    Run run;
+    run.Output = output;
+    HostPlayRealTime(-1, Watch, &run);
+    HostStopVis();
+    HostDestroy();
+    printf("done: %d screenshots\n", run.Saved);
+    return run.Saved > 0 ? 0 : 1;
+}

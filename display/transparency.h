@@ -1,0 +1,20 @@
+// The imitation of transparency: a copy of the screen behind the lyric window that each frame
+// is laid over, taken with the window out of the way and carried along when the window moves.
+#pragma once
+#include <windows.h>
+
+// The frame bitmap anew at cx x cy, compatible with the screen; the old one is released.
+void ReplaceBackBuffer(int cx, int cy);
+// Initialise's first capture, with BackBuffer already of Screen_w x Screen_h: a new
+// BackgroundSnapshot of the screen area at Screen_x, Screen_y, and the same area in BackBuffer.
+void CaptureFirstBackground();
+// Shrinks the window to nothing and starts the 50 ms capture timer; the timer's expiry in the
+// window procedure runs RecaptureBackground and lowers CapturePending.
+void StartBackgroundCapture(HWND window);
+// A new snapshot at the stored geometry, then the window back onto it.
+void RecaptureBackground();
+// The background for the window's new rectangle while the Screen_ settings still hold the old
+// one: the screen for the newly covered area, the old snapshot where the rectangles overlap.
+void ComposeBackground(int x, int y, int cx, int cy, bool sizeChanges);
+// Releases and empties BackgroundSnapshot; callers have lowered Transparent first.
+void ReleaseBackgroundSnapshot();

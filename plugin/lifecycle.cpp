@@ -1,0 +1,256 @@
+// Initialise, render and quit: the module's life from its first call to its last.
+#include "plugin/lifecycle.h"
+#include <climits>
+#include "display/fit.h"
+#include "display/frame.h"
+#include "display/lyric_window.h"
+#include "display/scroll.h"
+#include "display/transparency.h"
+#include "lyrics/locator.h"
+#include "lyrics/timeline.h"
+#include "plugin/host_hook.h"
+#include "plugin/host_messages.h"
+#include "plugin/module.h"
+#include "plugin/state.h"
+#include "resources/resource.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+
+HFONT CreateLyricFont(int charSet, const char* face) {
+    return CreateFontA(-Settings.FontSize, 0, 0, 0, Settings.Bold ? 700 : 0,
+                       Settings.Italic ? TRUE : FALSE, FALSE, FALSE, static_cast<DWORD>(charSet), 0,
+                       0, 0, 0, face);
+}
+
+LyricFontMaker MakeLyricFont = CreateLyricFont;
+
+int SongLengthInMs(HWND host) {
+    long long ms = static_cast<long long>(QuerySongLength(host)) * 1000;
+    if (ms > INT_MAX) {
+        return INT_MAX;
+    }
+    if (ms < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(ms);
+}
+
+namespace {
+const char FallbackFontName[] = "Arial";
+const char SampleText[] = "Wuno";
+const int SampleLength = 4;
+
+void ShowStartFailure(HWND owner, const char* text) {
+    MessageBoxA(owner, text, "blah", MB_OK);
+}
+
+void CheckItem(UINT id, bool checked) {
+    CheckMenuItem(DisplayState.ContextMenu, id,
+                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool RegisterLyricWindowClass(HINSTANCE instance) {
+    // A failed earlier start in this load may have left the class registered; a new
+    // registration would then fail. With no class or a live window of it this does nothing.
+    UnregisterClassA(LyricWindowClassName, instance);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = LyricWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_CROSS);
+    windowClass.lpszClassName = LyricWindowClassName;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+// LyricFont and LineHeight, which belong together; under the drawing lock, since a
+// preferences apply on the host's main thread may replace both at any time.
+void MakeFontAndLineHeight() {
+    EnterDrawingLock();
+    HFONT font = MakeLyricFont(CharsetOfLanguage(Settings.Language), Settings.FontName);
+    if (font == nullptr) {
+        Settings.Language = 0;
+        lstrcpynA(Settings.FontName, FallbackFontName, sizeof Settings.FontName);
+        font = MakeLyricFont(0, FallbackFontName);
+    }
+    DisplayState.LyricFont = font;
+
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(memory, font);
+    SIZE sample = {0, 0};
+    GetTextExtentPoint32A(memory, SampleText, SampleLength, &sample);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    LineHeight = Settings.LineSpace + sample.cy;
+    LeaveDrawingLock();
+}
+
+// BackBuffer of the stored size with its first contents: the screen behind the window when
+// transparent, else the background colour; then the border over it.
+void MakeFirstBackBuffer() {
+    ReplaceBackBuffer(Settings.Screen_w, Settings.Screen_h);
+    if (Settings.Transparent) {
+        CaptureFirstBackground();
+    }
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(memory, DisplayState.BackBuffer);
+    RECT whole = {0, 0, Settings.Screen_w, Settings.Screen_h};
+    if (!Settings.Transparent) {
+        EnterDrawingLock();
+        FillRect(memory, &whole, DisplayState.BackgroundBrush);
+        LeaveDrawingLock();
+    }
+    if (Settings.Border) {
+        DrawFrameBorder(memory, &whole);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+}
+
+void MakeContextMenu(HINSTANCE instance) {
+    DisplayState.ContextMenu = LoadMenuA(instance, MAKEINTRESOURCEA(IDM_CONTEXT));
+    CheckItem(IDM_ALWAYS_ON_TOP, Settings.AlwaysOnTop != 0);
+    CheckItem(IDM_BORDER, Settings.Border != 0);
+    CheckItem(IDM_TRANSPARENT, Settings.Transparent != 0);
+    CheckItem(IDM_VIEW_NORMAL, true);
+    CheckItem(IDM_VIEW_FULLSCREEN, false);
+    if (!SwitchToHorizontalWhenTooLow(Settings.Screen_h)) {
+        CheckItem(IDM_SCROLL_VERTICAL, Settings.ScrollMode == 0);
+        CheckItem(IDM_SCROLL_HORIZONTAL, Settings.ScrollMode == 1);
+    }
+}
+
+void LookUpLyrics(HWND host) {
+    InterlockedExchange(&DisplayState.NoLyrics, LocateLyrics(host) == -1 ? 1 : 0);
+}
+
+void ReleaseDrawingResources() {
+    ReleaseBackgroundSnapshot();
+    if (DisplayState.BackBuffer) {
+        DeleteObject(DisplayState.BackBuffer);
+        DisplayState.BackBuffer = nullptr;
+    }
+    EnterDrawingLock();
+    if (DisplayState.BackgroundBrush) {
+        DeleteObject(DisplayState.BackgroundBrush);
+        DisplayState.BackgroundBrush = nullptr;
+    }
+    if (DisplayState.LyricFont) {
+        DeleteObject(DisplayState.LyricFont);
+        DisplayState.LyricFont = nullptr;
+    }
+    LeaveDrawingLock();
+    if (DisplayState.ContextMenu) {
+        DestroyMenu(DisplayState.ContextMenu);
+        DisplayState.ContextMenu = nullptr;
+    }
+}
+} // namespace
+
+int InitialiseModule(PluginModule* module) {
+    LoadSettings(module, true);
+    ModuleInstance = module->ModuleInstance;
+    DisplayState.HostWindow = module->HostWindow;
+    HWND host = DisplayState.HostWindow;
+
+    char modulePath[PathBufferSize] = {};
+    GetModuleFileNameA(ModuleInstance, modulePath, PathBufferSize);
+    modulePath[PathBufferSize - 1] = '\0'; // a path cut at the buffer's end is not terminated
+    ComputeHostDirectory(modulePath, HostDirectory, PathBufferSize);
+
+    if (!RegisterLyricWindowClass(ModuleInstance)) {
+        ShowStartFailure(host, "Error registering Window class");
+        return 1;
+    }
+    DWORD extendedStyle = WS_EX_TOOLWINDOW | (Settings.AlwaysOnTop ? WS_EX_TOPMOST : 0);
+    HWND window = CreateWindowExA(extendedStyle, LyricWindowClassName, module->Description,
+                                  WS_POPUP | WS_VISIBLE, Settings.Screen_x, Settings.Screen_y,
+                                  Settings.Screen_w, Settings.Screen_h, nullptr, nullptr,
+                                  ModuleInstance, nullptr);
+    DisplayState.LyricWindow = window;
+    if (window == nullptr) {
+        ShowStartFailure(host, "Error creating window!");
+        return 1;
+    }
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(module));
+    ShowWindow(window, SW_SHOWNORMAL);
+
+    EnterDrawingLock();
+    DisplayState.BackgroundBrush = CreateSolidBrush(Settings.Background);
+    LeaveDrawingLock();
+    MakeFontAndLineHeight();
+    MakeFirstBackBuffer();
+    MakeContextMenu(ModuleInstance);
+
+    ReadHostTitle(host, LastTitle);
+    LookUpLyrics(host);
+    FitWindow();
+    InterlockedExchange(&DisplayState.Quitting, 0);
+    InstallHostHook(ModuleInstance);
+    return 0;
+}
+
+int RenderTick(PluginModule*) {
+    if (DisplayState.CapturePending) {
+        return 0;
+    }
+    if (DisplayState.Quitting) {
+        return 1;
+    }
+    HWND host = DisplayState.HostWindow;
+    char title[TitleBufferSize];
+    ReadHostTitle(host, title);
+    if (lstrcmpA(title, LastTitle) != 0) {
+        LookUpLyrics(host);
+        FitWindow();
+        lstrcpynA(LastTitle, title, TitleBufferSize);
+    }
+    if (DisplayState.NoLyrics || DisplayState.Hidden || DisplayState.Painting ||
+        LyricTimeline.Text == nullptr) {
+        return 0;
+    }
+    if (LyricTimeline.Count < 1 || LyricTimeline.Count > MaxLyricEntries) {
+        return 0;
+    }
+    int position = QueryPlaybackPosition(host);
+    int length = SongLengthInMs(host);
+    if (position > length) {
+        return 0;
+    }
+    bool changed = Settings.ScrollMode ? UpdateHorizontalScroll(position)
+                                       : UpdateVerticalScroll(position, length);
+    if (!changed) {
+        return 0;
+    }
+    HWND window = DisplayState.LyricWindow;
+    HDC dc = GetDC(window);
+    if (Settings.ScrollMode) {
+        DrawHorizontalFrame(dc);
+    } else {
+        DrawVerticalFrame(dc);
+    }
+    ReleaseDC(window, dc);
+    return 0;
+}
+
+void QuitModule(PluginModule* module) {
+    InterlockedExchange(&DisplayState.Quitting, 1);
+    RemoveHostHook();
+    // Destroying the window from inside a message another thread sent would leave that
+    // thread's call returning into a window that is gone; wait for the call to end, but only
+    // so long: a quit called from inside such a message would otherwise wait forever.
+    for (int step = 0; step < QuitWaitSteps && InSendMessage(); ++step) {
+        Sleep(200);
+    }
+    HWND window = DisplayState.LyricWindow;
+    if (window != nullptr && IsWindow(window)) {
+        DestroyWindow(window); // its WM_DESTROY removes the tray icon and empties LyricWindow
+    }
+    DisplayState.LyricWindow = nullptr;
+    UnregisterClassA(LyricWindowClassName, module->ModuleInstance);
+    SaveSettings(module, true);
+    ReleaseDrawingResources();
+    ReleaseLyricText();
+}
