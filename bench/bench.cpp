@@ -1062,6 +1062,39 @@ void WriteJson() {
     printf("\nresults written to %s\n", Options.OutPath.c_str());
 }
 
+std::string MarkdownRows(const std::vector<Figure>& figures) {
+    std::string rows;
+    for (const Figure& f : figures) {
+        rows += "| " + f.Name + " | " + WithSpread(f.Measured, f.Unit) + " | " +
+                (f.HasFloor ? WithSpread(f.Floor, f.Unit) : std::string("-")) + " | " +
+                Number(f.Ratio, 3) + " | " + (f.Target.empty() ? std::string("-") : f.Target) +
+                " | " + f.Note + " |\n";
+    }
+    return rows;
+}
+
+// The same tables in Markdown, beside the JSON, for bench/README.md.
+void WriteMarkdown() {
+    std::string path = Options.OutPath;
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of("\\/");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.resize(dot);
+    path += ".md";
+    const char* header = "| figure | measured (p10-p90) | floor (p10-p90) | ratio | target | note |\n"
+                         "|---|---|---|---|---|---|\n";
+    std::string text = Today() + ", " + std::to_string(Cores()) + " cores" +
+                       (Options.Quick ? ", quick pass" : "") +
+                       "; medians with 10th-90th percentiles.\n\n" + header +
+                       MarkdownRows(Figures) +
+                       "\nWhere the time goes (timed in the same rounds as the figure):\n\n" +
+                       header + MarkdownRows(Parts) + "\n| memory | bytes |\n|---|---|\n";
+    for (auto& m : MemoryFigures)
+        text += "| " + m.first + " | " + Number(m.second, 0) + " |\n";
+    WriteFileText(path, text);
+    printf("table written to %s\n", path.c_str());
+}
+
 void ParseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         std::string argument = argv[i];
@@ -1196,5 +1229,6 @@ int main(int argc, char** argv) {
     Progress("done");
     PrintTable();
     WriteJson();
+    WriteMarkdown();
     return AllMeasured() ? 0 : 3;
 }
