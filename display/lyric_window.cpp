@@ -1,12 +1,12 @@
 #include "display/lyric_window.h"
 #include <shellapi.h>
-#include <climits>
 #include "display/fit.h"
 #include "display/frame.h"
 #include "display/scroll.h"
 #include "display/transparency.h"
 #include "plugin/host_hook.h"
 #include "plugin/host_messages.h"
+#include "plugin/lifecycle.h"
 #include "plugin/module.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
@@ -34,18 +34,6 @@ void Lower(volatile LONG* flag) {
     InterlockedExchange(flag, 0);
 }
 
-// The host's length in seconds as milliseconds; a length no 32-bit millisecond count can hold
-// is held at the largest one rather than wrapping negative.
-int SongLengthMs(HWND host) {
-    long long ms = static_cast<long long>(QuerySongLength(host)) * 1000;
-    if (ms > INT_MAX) {
-        return INT_MAX;
-    }
-    if (ms < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(ms);
-}
 
 // The host window the keys go to: the module's, once initialise attached it to the window.
 HWND KeyTarget(HWND window) {
@@ -196,7 +184,7 @@ LRESULT OnPaint(HWND window) {
     Raise(&DisplayState.Painting);
     HWND host = DisplayState.HostWindow;
     int position = QueryPlaybackPosition(host);
-    int length = SongLengthMs(host);
+    int length = SongLengthInMs(host);
     // The paint always draws, so whether the update saw a change does not matter here.
     if (Settings.ScrollMode) {
         UpdateHorizontalScroll(position);
@@ -367,11 +355,10 @@ LRESULT OnHostMinimized(HWND window) {
     return 0;
 }
 
-// Posted by the hook when the host window takes any other size. Only a window the minimise
-// hid is brought back; AutoMinimize is not asked again, since a window hidden by it must not
-// stay hidden because the option was switched off meanwhile. The fit runs whether or not the
-// current song has a lyric: it hides, repaints or shows the window by its own rules, so a
-// restore during a song without lyric does not leave the window hidden for the songs after it.
+// Posted by the hook when the host window takes any other size while AutoMinimize is on. Only
+// a window the minimise hid is brought back. The fit runs whether or not the current song has
+// a lyric: it hides, repaints or shows the window by its own rules, so a restore during a song
+// without lyric does not leave the window hidden for the songs after it.
 LRESULT OnHostRestored() {
     if (DisplayState.HostMinimized) {
         Lower(&DisplayState.HostMinimized);

@@ -6,11 +6,13 @@
 // CustomPathEnabled, bit 3 the song file exists, bits 4-7 the txt and lrc files beside the song
 // and the txt and lrc files elsewhere (the lyrics folder) exist. Flags2: bit 0 the files hold
 // more zeros ahead of the contents than a lyric file may hold, bit 1 they report more bytes
-// than they give, bits 2-3 that many allocations fail.
-// The host gives the song path as its own name for the playlist entry. The lookup must answer 1
-// with StatusText empty and a timeline that keeps its promises, or -1 with a reason; every name
-// it builds and opens ends inside its 260-byte buffer, StatusText inside its 512 bytes, and
-// every file opened is closed.
+// than they give, bits 2-3 that many allocations fail, bit 4 the host gives no name for the
+// entry (the playlist file is read), bit 5 the playlist file exists and lists the song, bit 6
+// the host's folder is too long for the playlist file's name, bit 7 the playlist file reports
+// more bytes than it gives.
+// The lookup must answer 1 with StatusText empty and a timeline that keeps its promises, or -1
+// with a reason; every name it builds and opens ends inside its 260-byte buffer, StatusText
+// inside its 512 bytes, and every file opened is closed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +52,7 @@ LRESULT Answer(HWND, UINT message, WPARAM, LPARAM lParam) {
     case HostQueryVersion:
         return 6402;
     case HostQueryEntryFile:
-        return reinterpret_cast<LRESULT>(lookup.Song.c_str());
+        return (lookup.Flags2 & 0x10) ? 0 : reinterpret_cast<LRESULT>(lookup.Song.c_str());
     default:
         return 0; // playlist position 0
     }
@@ -78,7 +80,7 @@ void MaybeCreate(const char* name) {
                       n.compare(0, lookup.Stem.size(), lookup.Stem) == 0;
         exists = beside ? (f & (txt ? 0x10 : 0x20)) : (f & (txt ? 0x40 : 0x80));
     } else {
-        exists = false; // the playlist file: the host names the entry itself
+        exists = false; // the playlist file, when it exists, was stored beforehand
     }
     if (exists) {
         StandinPutLargeFile(n, lookup.Lead, lookup.Contents, lookup.Reported);
@@ -121,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lookup.Lead = (lookup.Flags2 & 1) ? MaxLyricFileSize + 1 : 0;
     lookup.Reported = lookup.Lead + static_cast<DWORD>(lookup.Contents.size());
     if (lookup.Flags2 & 2) {
-        lookup.Reported += 1 + (lookup.Flags2 >> 4);
+        lookup.Reported += 1;
     }
 
     Settings.WithinMP3 = lookup.Flags & 1;
@@ -130,11 +132,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Settings.MP3LastPath = lastPath;
     memcpy(Settings.LyricDir, dir.data(), dir.size());
     Settings.LyricDir[dir.size()] = '\0';
-    lstrcpyA(HostDirectory, "C:\\Player\\");
+    std::string hostFolder = "C:\\Player\\";
+    if (lookup.Flags2 & 0x40) {
+        hostFolder = "C:\\" + std::string(250, 'h') + "\\"; // 254 characters: no room for the name
+    }
+    lstrcpyA(HostDirectory, hostFolder.c_str());
     memset(StatusText, 'x', sizeof StatusText - 1);
     StatusText[sizeof StatusText - 1] = '\0';
 
     StandinClearFiles();
+    if (lookup.Flags2 & 0x20) {
+        std::string playlist = "#EXTM3U\r\n" + lookup.Song + "\r\n";
+        DWORD reported = static_cast<DWORD>(playlist.size()) + ((lookup.Flags2 & 0x80) ? 7 : 0);
+        StandinPutLargeFile(hostFolder + "winamp.m3u", 0, playlist, reported);
+    }
     StandinSetMessageHandler(Answer);
     StandinSetMissingFileHandler(MaybeCreate);
     StandinFailAllocations((lookup.Flags2 >> 2) & 3);

@@ -1,7 +1,8 @@
-// Any bytes as lyric text, in a block of exactly the size the parser may look at (six bytes from
-// the text's end, the least either reader gives it), so AddressSanitizer traps every read past
-// it. A Loaded parse must leave a timeline that keeps every promise the display relies on; any
-// other result must be NoTimeTags with at most one entry made; the text is never changed.
+// Any bytes as lyric text, in a block of exactly the size the parser may look at: six bytes from
+// the text's end, fewer than either reader allocates (16 behind a lyric file, at least 15 behind
+// a tag's lyric field), so AddressSanitizer traps every read past the parser's allowance. A
+// Loaded parse must leave a timeline that keeps every promise the display relies on; any other
+// result must be NoTimeTags with at most one entry made; the text is never changed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LyricTimeline.Text = static_cast<char*>(GlobalAlloc(GMEM_ZEROINIT, size + 6));
     if (size) {
         memcpy(LyricTimeline.Text, data, size);
+    }
+    // Behind the zero a tag's remains may follow (the Lyrics3 reader reads the field over the
+    // start of its block); the parser may look at them but never count them as text.
+    for (size_t i = 1; i < 6 && i <= size; ++i) {
+        LyricTimeline.Text[size + i] = static_cast<char>(data[i - 1]);
     }
     int r = ParseTimeTags(length);
     if (size && memcmp(LyricTimeline.Text, data, size) != 0) {

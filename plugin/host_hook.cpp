@@ -15,18 +15,14 @@ LRESULT CALLBACK WatchHostWindow(int code, WPARAM wParam, LPARAM lParam) {
     if (call != nullptr && host != nullptr && call->hwnd == host) {
         switch (call->message) {
         case WM_SIZE:
-            // The lyric window's thread owns the flags and the geometry; the hide or refit is
-            // handed to it, and it checks the view and the flags again when it runs.
-            if (call->wParam == SIZE_MINIMIZED) {
-                if (Settings.AutoMinimize && lyricWindow != nullptr) {
-                    PostMessageA(lyricWindow, HostMinimizedMessage, 0, 0);
-                }
-            } else {
-                // Posted whatever AutoMinimize says now: a window the minimise hid comes back
-                // even when the option was switched off meanwhile.
-                if (lyricWindow != nullptr) {
-                    PostMessageA(lyricWindow, HostRestoredMessage, 0, 0);
-                }
+            // Size changes count only while AutoMinimize is on. The lyric window's thread owns
+            // the flags and the geometry, so the hide or refit is handed to it; it checks the
+            // view and the flags again when it runs.
+            if (Settings.AutoMinimize && lyricWindow != nullptr) {
+                PostMessageA(lyricWindow,
+                             call->wParam == SIZE_MINIMIZED ? HostMinimizedMessage
+                                                            : HostRestoredMessage,
+                             0, 0);
             }
             break;
         case WM_CLOSE:

@@ -1,6 +1,7 @@
 // Initialise, render and quit: the module's life from its first call to its last.
 #include "plugin/lifecycle.h"
 #include <climits>
+#include <cstring>
 #include "display/fit.h"
 #include "display/frame.h"
 #include "display/lyric_window.h"
@@ -62,9 +63,14 @@ bool RegisterLyricWindowClass(HINSTANCE instance) {
 }
 
 // LyricFont and LineHeight, which belong together; under the drawing lock, since a
-// preferences apply on the host's main thread may replace both at any time.
+// preferences apply on the host's main thread may replace both at any time. A font that such
+// an apply made while the plug-in was stopped is released first.
 void MakeFontAndLineHeight() {
     EnterDrawingLock();
+    if (DisplayState.LyricFont) {
+        DeleteObject(DisplayState.LyricFont);
+        DisplayState.LyricFont = nullptr;
+    }
     HFONT font = MakeLyricFont(CharsetOfLanguage(Settings.Language), Settings.FontName);
     if (font == nullptr) {
         Settings.Language = 0;
@@ -178,6 +184,9 @@ int InitialiseModule(PluginModule* module) {
     ShowWindow(window, SW_SHOWNORMAL);
 
     EnterDrawingLock();
+    if (DisplayState.BackgroundBrush) {
+        DeleteObject(DisplayState.BackgroundBrush); // left by an apply while stopped
+    }
     DisplayState.BackgroundBrush = CreateSolidBrush(Settings.Background);
     LeaveDrawingLock();
     MakeFontAndLineHeight();
@@ -202,7 +211,9 @@ int RenderTick(PluginModule*) {
     HWND host = DisplayState.HostWindow;
     char title[TitleBufferSize];
     ReadHostTitle(host, title);
-    if (lstrcmpA(title, LastTitle) != 0) {
+    // Byte for byte: lstrcmpA compares by the locale's collation, which finds "ss" equal to
+    // the sharp s and ignores soft hyphens, so a new song's title could pass as the old one.
+    if (strcmp(title, LastTitle) != 0) {
         LookUpLyrics(host);
         FitWindow();
         lstrcpynA(LastTitle, title, TitleBufferSize);

@@ -198,7 +198,9 @@ def playlists():
 # bit 1 SameDir, bit 2 CustomPathEnabled, bit 3 the song file exists, bits 4-7 the txt and lrc
 # files beside the song and the txt and lrc files in the lyrics folder exist. Flags2: bit 0 more
 # zeros ahead of the contents than a lyric file may hold, bit 1 the files report more bytes than
-# they give, bits 2-3 so many allocations fail.
+# they give, bits 2-3 so many allocations fail, bit 4 the host gives no name for the entry, bit 5
+# the playlist file lists the song, bit 6 the host's folder leaves no room for the playlist
+# file's name, bit 7 the playlist file reports more bytes than it gives.
 WITHIN_MP3, SAME_DIR, CUSTOM_PATH, SONG_FILE = 0x01, 0x02, 0x04, 0x08
 BESIDE_TXT, BESIDE_LRC, FOLDER_TXT, FOLDER_LRC = 0x10, 0x20, 0x40, 0x80
 ALL_ON = WITHIN_MP3 | SAME_DIR | CUSTOM_PATH
@@ -239,6 +241,11 @@ def lookups():
         "short-files": lookup(ALL_ON | 0xF8, SONG, b"D:\\L", LYRIC, 0, 0x02),
         "no-memory": lookup(ALL_ON | 0xF8, SONG, b"D:\\L", LYRIC, 0, 0x04),
         "search-off": lookup(0, SONG, b"D:\\L", LYRIC),
+        "from-playlist": lookup(ALL_ON | BESIDE_TXT, SONG, b"D:\\L", LYRIC, 0, 0x30),
+        "no-playlist": lookup(ALL_ON | BESIDE_TXT, SONG, b"D:\\L", LYRIC, 0, 0x10),
+        "playlist-no-memory": lookup(ALL_ON | BESIDE_TXT, SONG, b"D:\\L", LYRIC, 0, 0x34),
+        "playlist-short": lookup(ALL_ON | BESIDE_TXT, SONG, b"D:\\L", LYRIC, 0, 0xB0),
+        "host-folder-too-long": lookup(ALL_ON | BESIDE_TXT, SONG, b"D:\\L", LYRIC, 0, 0x70),
     }
     return seeds
 

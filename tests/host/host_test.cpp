@@ -13,22 +13,6 @@
 #include "tests/support/test_files.h"
 
 namespace {
-std::string ReadWholeFile(const std::string& path) {
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
-        bytes.append(chunk, read);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -153,7 +137,7 @@ TEST_F(Host, PlaylistPositionWritesThePlaylistFileNamedByTheVersion) {
         HostSetPlaylist(TwoSongs);
         EXPECT_EQ(root + c.written, HostPlaylistFilePath());
         OnAnotherThread([] { QueryPlaylistPosition(HostWindow()); });
-        EXPECT_EQ(expected, ReadWholeFile(root + c.written)) << c.version;
+        EXPECT_EQ(expected, ReadTestFile(root + c.written)) << c.version;
         EXPECT_FALSE(FileExists(root + c.notWritten)) << c.version;
     }
 }

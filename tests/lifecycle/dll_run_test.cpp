@@ -136,6 +136,15 @@ TEST_F(PluginRun, OnlyANewOrForgottenTitleLooksTheLyricUpAgain) {
     ASSERT_EQ(0, HostTick(1));
     EXPECT_FALSE(LookedUp());
 
+    // Titles that the locale's collation would call equal are still different titles.
+    for (const char* title : {"3. Kitchen Eve\xadning", "3. Kitchen Evening"}) {
+        SCOPED_TRACE(title);
+        HostSetTitle(title);
+        HostClearQueryLog();
+        ASSERT_EQ(0, HostTick(1));
+        EXPECT_TRUE(LookedUp());
+    }
+
     // Refresh forgets the title, so the same title counts as new at the next tick.
     PostMessageA(window, WM_COMMAND, IDM_REFRESH, 0);
     HostSyncVis();

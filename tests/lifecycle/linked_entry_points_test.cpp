@@ -232,6 +232,52 @@ TEST_F(PluginRun, QuitReleasesEverythingWhetherOrNotTheWindowWasClosedFirst) {
     }
 }
 
+// The preferences' apply, run while the plug-in is stopped, makes a font and a brush of its own;
+// the next start replaces both and must not leak them. A freed handle may come back as the new
+// object's, so "gone" means either no object at all or the very one now in use.
+TEST_F(PluginRun, InitialiseReleasesAFontAndBrushLeftByAnApplyWhileStopped) {
+    ASSERT_NE(nullptr, Load(false));
+    HFONT leftFont = CreateFontA(-30, 0, 0, 0, 0, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "Arial");
+    HBRUSH leftBrush = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_EQ(static_cast<DWORD>(OBJ_FONT), GetObjectType(leftFont));
+    ASSERT_EQ(static_cast<DWORD>(OBJ_BRUSH), GetObjectType(leftBrush));
+    DisplayState.LyricFont = leftFont;
+    DisplayState.BackgroundBrush = leftBrush;
+
+    ASSERT_EQ(0, HostStartVis());
+    EXPECT_TRUE(GetObjectType(leftFont) == 0 || leftFont == DisplayState.LyricFont);
+    EXPECT_TRUE(GetObjectType(leftBrush) == 0 || leftBrush == DisplayState.BackgroundBrush);
+    LOGBRUSH made = {};
+    ASSERT_NE(0, GetObjectA(DisplayState.BackgroundBrush, sizeof made, &made));
+    EXPECT_EQ(Settings.Background, made.lbColor);
+}
+
+// The host's size changes are watched only while AutoMinimize is on, the restore as much as the
+// minimise: with the option off by then, the window stays hidden until the tray brings it back.
+TEST_F(PluginRun, TheHostsRestoreRefitsOnlyWhileAutoMinimizeIsOn) {
+    for (int stillOn : {1, 0}) {
+        SCOPED_TRACE(stillOn ? "AutoMinimize still on" : "AutoMinimize off after the minimise");
+        ASSERT_NE(nullptr, Load(false));
+        WriteSetting("AutoMinimize", "1");
+        ASSERT_EQ(0, HostStartVis());
+        HWND window = DisplayState.LyricWindow;
+        ASSERT_NE(nullptr, window);
+        const RECT fitted = WindowRect(window);
+        HostMinimize();
+        ASSERT_EQ(1, DisplayState.HostMinimized);
+        ASSERT_EQ(0, WindowRect(window).right);
+
+        Settings.AutoMinimize = stillOn;
+        HostRestore();
+        EXPECT_EQ(stillOn ? 0 : 1, DisplayState.HostMinimized);
+        EXPECT_EQ(stillOn ? 0 : 1, DisplayState.Hidden);
+        const RECT now = WindowRect(window);
+        EXPECT_EQ(stillOn ? fitted.right : 0, now.right);
+        HostDestroy();
+        SetUp();
+    }
+}
+
 // A window too low for one line scrolls horizontally from the start: the threshold is the line
 // height plus 12 with the border, plus 6 without, and "too low" includes equal.
 TEST_F(PluginRun, InitialiseSwitchesToHorizontalScrollingWhenTheWindowIsTooLow) {

@@ -12,22 +12,6 @@ namespace {
 // Taken before any test runs; the record is constant-initialised, so this is its initial state.
 const SettingsRecord InitialSettings = Settings;
 
-std::string ReadWholeFile(const std::string& path) {
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
-        bytes.append(chunk, read);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
 std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -96,7 +80,7 @@ TEST_F(SettingsFile, FullLoadWithoutFileKeepsInitialValuesAndFullSaveWritesEvery
     EXPECT_EQ(0, memcmp(&InitialSettings, &Settings, sizeof Settings));
 
     SaveSettingsToFile(path.c_str(), "Sorivel", true);
-    EXPECT_EQ(InitialFileLines, Lines(ReadWholeFile(path)));
+    EXPECT_EQ(InitialFileLines, Lines(ReadTestFile(path)));
 }
 
 struct BoundCase {
@@ -150,7 +134,7 @@ TEST_F(SettingsFile, PartialSaveWritesKeysNineToTwentyEightAndNoWindowKey) {
 
     std::vector<std::string> expected = {"[Sorivel]", "Screen_x=700"};
     expected.insert(expected.end(), InitialFileLines.begin() + 9, InitialFileLines.end());
-    EXPECT_EQ(expected, Lines(ReadWholeFile(path)));
+    EXPECT_EQ(expected, Lines(ReadTestFile(path)));
 }
 
 TEST_F(SettingsFile, MissingTextKeysResetToFixedDefaultsWhileMissingNumbersStay) {
@@ -177,7 +161,7 @@ TEST_F(SettingsFile, ColoursRoundTripAsSignedDecimal) {
     Settings.Background = 0x00FFFFFF;
     Settings.Active = 0x000000FF;
     SaveSettingsToFile(path.c_str(), "Sorivel", false);
-    std::string bytes = ReadWholeFile(path);
+    std::string bytes = ReadTestFile(path);
     EXPECT_NE(std::string::npos, bytes.find("\r\nBackground=16777215\r\n"));
     EXPECT_NE(std::string::npos, bytes.find("\r\nActive=255\r\n"));
     Settings = InitialSettings;
@@ -195,7 +179,7 @@ TEST_F(SettingsFile, FullScreenSaveWritesTheNormalViewRectangleAndKeepsTheFields
     Settings.Screen_h = 768;
     SaveSettingsToFile(path.c_str(), "Sorivel", true);
 
-    std::vector<std::string> lines = Lines(ReadWholeFile(path));
+    std::vector<std::string> lines = Lines(ReadTestFile(path));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ("Screen_x=10", lines[1]);
     EXPECT_EQ("Screen_y=20", lines[2]);

@@ -8,5 +8,7 @@ std::string NewTestRoot();
 // Writes the bytes to the file, making its folders as needed.
 void WriteTestFile(const std::string& path, const std::string& bytes);
 void RemoveTestFile(const std::string& path);
+// The file's bytes; empty when it cannot be opened.
+std::string ReadTestFile(const std::string& path);
 // True when no open handle holds the file (every reader must close what it opens).
 bool NoOneHoldsTestFile(const std::string& path);

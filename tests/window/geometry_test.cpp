@@ -1,4 +1,5 @@
 #include "tests/window/window_fixture.h"
+#include <shellapi.h>
 #include "display/fit.h"
 #include "display/lyric_window.h"
 #include "plugin/state.h"
@@ -186,4 +187,25 @@ TEST_F(LyricWindowTest, TrayClickOnAVisibleWindowDoesNotRefitIt) {
     Settings.CenterH = 1; // a fit now would move the window to the middle
     SendMessageA(window, WM_TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONUP);
     EXPECT_EQ(100, WindowRect(window).left);
+}
+
+namespace {
+// Whether the shell holds an icon of `window` under `id`: only an existing icon can be changed.
+bool TrayIconExists(HWND window, UINT id) {
+    NOTIFYICONDATAA data = {};
+    data.cbSize = 88;
+    data.hWnd = window;
+    data.uID = id;
+    return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+}
+} // namespace
+
+TEST_F(LyricWindowTest, TheTrayIconLivesExactlyAsLongAsTheWindow) {
+    CreateLyricWindow();
+    EXPECT_TRUE(TrayIconExists(window, TRAY_ICON_ID));
+    EXPECT_FALSE(TrayIconExists(window, TRAY_ICON_ID + 1));
+    HWND gone = window;
+    DestroyWindow(window);
+    window = nullptr;
+    EXPECT_FALSE(TrayIconExists(gone, TRAY_ICON_ID));
 }

@@ -119,3 +119,53 @@ TEST_F(LyricWindowTest, SizingWhileDraggingRemakesBothBitmapsAtTheNewSize) {
     EXPECT_EQ(Stripe, BitmapPixel(DisplayState.BackgroundSnapshot, 55, 75));
     EXPECT_EQ(Marked, BitmapPixel(DisplayState.BackgroundSnapshot, 60, 75));
 }
+
+TEST_F(LyricWindowTest, MovesWhileHiddenOrCapturingComposeNothing) {
+    Settings.Transparent = 1;
+    CreateLyricWindow();
+    PaintSnapshotPattern();
+    HBITMAP snapshot = DisplayState.BackgroundSnapshot;
+    SendMessageA(window, WM_ENTERSIZEMOVE, 0, 0);
+    DisplayState.RecaptureNeeded = 1;
+    for (volatile LONG* flag : {&DisplayState.Hidden, &DisplayState.CapturePending}) {
+        *flag = 1;
+        SetWindowPos(window, nullptr, 130, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, 0, 0, 320, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ(snapshot, DisplayState.BackgroundSnapshot);
+        EXPECT_EQ(Stripe, BitmapPixel(snapshot, 50, 75));
+        EXPECT_EQ(Marked, BitmapPixel(snapshot, 49, 75));
+        EXPECT_EQ(1, DisplayState.RecaptureNeeded);
+        EXPECT_EQ(100, Settings.Screen_x);
+        EXPECT_EQ(300, Settings.Screen_w);
+        SetWindowPos(window, nullptr, 100, 100, 300, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+        *flag = 0;
+    }
+    SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
+TEST_F(LyricWindowTest, TransparencyOffAndOnAgainTakesAFreshSnapshotOnceTheTimerRan) {
+    HWND first = CreateColourWindow(80, 80, 360, 200, Behind);
+    Settings.Transparent = 1;
+    CreateLyricWindow();
+    PumpPending();
+    ASSERT_EQ(Behind, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+
+    Command(IDM_TRANSPARENT);
+    EXPECT_EQ(nullptr, DisplayState.BackgroundSnapshot);
+    // What lies behind changes while transparency is off, the window stays where it is.
+    HWND second = CreateColourWindow(80, 80, 360, 200, Beside);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PumpPending();
+
+    Command(IDM_TRANSPARENT);
+    EXPECT_EQ(1, DisplayState.CapturePending);
+    EXPECT_EQ(nullptr, DisplayState.BackgroundSnapshot);
+    ASSERT_TRUE(PumpUntil([] { return DisplayState.CapturePending == 0; }));
+    ASSERT_NE(nullptr, DisplayState.BackgroundSnapshot);
+    EXPECT_EQ(Beside, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    EXPECT_EQ(Beside, BitmapPixel(DisplayState.BackgroundSnapshot, 10, 10));
+    EXPECT_EQ(100, Settings.Screen_x);
+    EXPECT_EQ(300, Settings.Screen_w);
+    DestroyWindow(second);
+    DestroyWindow(first);
+}
