@@ -34,7 +34,6 @@ void Lower(volatile LONG* flag) {
     InterlockedExchange(flag, 0);
 }
 
-
 // The host window the keys go to: the module's, once initialise attached it to the window.
 HWND KeyTarget(HWND window) {
     PluginModule* module =

@@ -9,6 +9,10 @@ struct DrawingLockHolder {
 DrawingLockHolder drawingLock;
 } // namespace
 
-void EnterDrawingLock() { EnterCriticalSection(&drawingLock.section); }
+void EnterDrawingLock() {
+    EnterCriticalSection(&drawingLock.section);
+}
 
-void LeaveDrawingLock() { LeaveCriticalSection(&drawingLock.section); }
+void LeaveDrawingLock() {
+    LeaveCriticalSection(&drawingLock.section);
+}

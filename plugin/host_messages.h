@@ -5,9 +5,9 @@
 // Message numbers of the host's query interface (WM_USER with these lParam values).
 const UINT HostQueryMessage = WM_USER;
 const LPARAM HostQueryVersion = 0;
-const LPARAM HostQueryPosition = 105;   // wParam 0: position in ms; wParam 1: length in s
+const LPARAM HostQueryPosition = 105;    // wParam 0: position in ms; wParam 1: length in s
 const LPARAM HostQueryPlaylistPos = 120; // writes the playlist file before it answers
-const LPARAM HostQueryEntryFile = 211;  // wParam index: address of the entry's path, or null
+const LPARAM HostQueryEntryFile = 211;   // wParam index: address of the entry's path, or null
 
 // Host title into a buffer of at least 260 bytes; at most 254 characters are taken.
 void ReadHostTitle(HWND host, char* title);

@@ -31,13 +31,31 @@ const char ModuleDescription[] = "Sorivel";
 // The one module: the host fills in its window and instance, and reads Latency, Delay and the
 // channel counts (no spectrum, two waveform channels) before it starts the run.
 PluginModule VisModule = {
-    ModuleDescription, nullptr, nullptr, 0, 0, 25, 25, 0, 2, {}, {}, ConfigureModule,
-    InitialiseModule,  RenderTick, QuitModule, nullptr,
+    ModuleDescription, // Description
+    nullptr,           // HostWindow
+    nullptr,           // ModuleInstance
+    0,                 // SampleRate
+    0,                 // ChannelCount
+    25,                // Latency
+    25,                // Delay
+    0,                 // SpectrumChannelCount
+    2,                 // WaveformChannelCount
+    {},                // SpectrumSamples
+    {},                // WaveformSamples
+    ConfigureModule,
+    InitialiseModule,
+    RenderTick,
+    QuitModule,
+    nullptr, // UserData
 };
 
 PluginHeader VisHeader = {0x101, ModuleDescription, ModuleByIndex};
 } // namespace
 
-PluginModule* ModuleByIndex(int index) { return index == 0 ? &VisModule : nullptr; }
+PluginModule* ModuleByIndex(int index) {
+    return index == 0 ? &VisModule : nullptr;
+}
 
-extern "C" __declspec(dllexport) PluginHeader* winampVisGetHeader() { return &VisHeader; }
+extern "C" __declspec(dllexport) PluginHeader* winampVisGetHeader() {
+    return &VisHeader;
+}

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 struct PluginModule {
-    const char* Description; // window title, plugin.ini section, tray tip
-    HWND HostWindow;         // filled in by the host
+    const char* Description;  // window title, plugin.ini section, tray tip
+    HWND HostWindow;          // filled in by the host
     HINSTANCE ModuleInstance; // filled in by the host
     int SampleRate;
     int ChannelCount;
@@ -38,5 +38,3 @@ int InitialiseModule(PluginModule* module);
 int RenderTick(PluginModule* module);
 void QuitModule(PluginModule* module);
 PluginModule* ModuleByIndex(int index);
-
-

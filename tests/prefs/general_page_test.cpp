@@ -459,9 +459,9 @@ TEST_F(PreferencesTest, APreviewTooLowForTwoLinesStartsAtItsTopEdge) {
 
     // The height of "Wuno" in the font the preview makes from the page's controls.
     std::string face = Selected(page, IDC_FONT_FACE);
-    HFONT font = CreateFontA(-Settings.FontSize, 0, 0, 0, Settings.Bold ? FW_BOLD : 0,
-                             Settings.Italic, 0, 0, CharsetTable[Settings.Language].CharSet, 0, 0,
-                             0, 0, face.c_str());
+    HFONT font =
+        CreateFontA(-Settings.FontSize, 0, 0, 0, Settings.Bold ? FW_BOLD : 0, Settings.Italic, 0, 0,
+                    CharsetTable[Settings.Language].CharSet, 0, 0, 0, 0, face.c_str());
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, font);
     SIZE extent = {};
