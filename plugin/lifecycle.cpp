@@ -18,9 +18,10 @@
 #include "settings/settings_file.h"
 
 HFONT CreateLyricFont(int charSet, const char* face) {
-    return CreateFontA(-Settings.FontSize, 0, 0, 0, Settings.Bold ? 700 : 0,
-                       Settings.Italic ? TRUE : FALSE, FALSE, FALSE, static_cast<DWORD>(charSet), 0,
-                       0, 0, 0, face);
+    // A hand-edited size of -2^31 has no negation in 32 bits; it asks for the largest height.
+    int height = Settings.FontSize == INT_MIN ? INT_MAX : -Settings.FontSize;
+    return CreateFontA(height, 0, 0, 0, Settings.Bold ? 700 : 0, Settings.Italic ? TRUE : FALSE,
+                       FALSE, FALSE, static_cast<DWORD>(charSet), 0, 0, 0, 0, face);
 }
 
 LyricFontMaker MakeLyricFont = CreateLyricFont;
@@ -87,7 +88,9 @@ void MakeFontAndLineHeight() {
     GetTextExtentPoint32A(memory, SampleText, SampleLength, &sample);
     SelectObject(memory, previous);
     DeleteDC(memory);
-    LineHeight = Settings.LineSpace + sample.cy;
+    // Summed in 64 bits: a hand-edited LineSpace near the 32-bit limit must not wrap.
+    long long pitch = static_cast<long long>(Settings.LineSpace) + sample.cy;
+    LineHeight = pitch > INT_MAX ? INT_MAX : (pitch < INT_MIN ? INT_MIN : static_cast<int>(pitch));
     LeaveDrawingLock();
 }
 
