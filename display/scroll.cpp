@@ -68,6 +68,13 @@ Interval FindInterval(int position, int n) {
     return found;
 }
 
+// Both modes before the first entry: from 0 at the song's start to about `half` the window at
+// the first entry's time. A position before the start (a stopped host answers -1, a seek may
+// overshoot) leaves the text where it starts rather than moving it backwards.
+long long OffsetBeforeFirst(long long position, long long first, long long half) {
+    return position < 0 ? 0 : position / AtLeastOne(first / AtLeastOne(half));
+}
+
 // The last entry stays active for 5000 ms after its own time, then none is.
 int LineAfterLast(int position, int n) {
     return static_cast<long long>(position) - Time(n - 1) <= 5000 ? n : 0;
@@ -95,9 +102,7 @@ bool UpdateVerticalScroll(int position, int songLength) {
     int line;
     if (position <= first) {
         line = 0;
-        // A position before the song's start (a stopped host answers -1, a seek may overshoot)
-        // leaves the column where it starts rather than scrolling it backwards.
-        offset = position < 0 ? 0 : position / AtLeastOne(first / AtLeastOne(halfHeight));
+        offset = OffsetBeforeFirst(position, first, halfHeight);
     } else if (position > last) {
         line = LineAfterLast(position, n);
         long long start = (n - 1) * lh + halfHeight;
@@ -134,7 +139,7 @@ bool UpdateHorizontalScroll(int position) {
     int line;
     if (position <= first) {
         line = 0;
-        offset = position < 0 ? 0 : position / AtLeastOne(first / AtLeastOne(halfWidth));
+        offset = OffsetBeforeFirst(position, first, halfWidth);
     } else if (position > last) {
         line = LineAfterLast(position, n);
         offset = entries[n - 1].XOffset + halfWidth + (position - last) / 50;

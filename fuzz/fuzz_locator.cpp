@@ -24,6 +24,7 @@
 #include "plugin/host_messages.h"
 #include "plugin/state.h"
 #include "settings/settings.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/native/standin.h"
 #include "tests/support/timeline_check.h"
 
@@ -87,28 +88,10 @@ void MaybeCreate(const char* name) {
     }
 }
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
-    unsigned Byte() { return at < size ? data[at++] : 0; }
-    unsigned Word() { return Byte() | Byte() << 8; }
-    std::string Bytes(size_t n) {
-        n = n < size - at ? n : size - at;
-        std::string taken(reinterpret_cast<const char*>(data + at), n);
-        at += n;
-        return taken;
-    }
-};
-
-HWND HostWindow() {
-    static int window;
-    return reinterpret_cast<HWND>(&window);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in = {data, size, 0};
+    FuzzInput in = {data, size, 0};
     lookup.Flags = in.Byte();
     lookup.Flags2 = in.Byte();
     int lastPath = static_cast<int8_t>(in.Byte());
@@ -149,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StandinSetMessageHandler(Answer);
     StandinSetMissingFileHandler(MaybeCreate);
     StandinFailAllocations((lookup.Flags2 >> 2) & 3);
-    int r = LocateLyrics(HostWindow());
+    int r = LocateLyrics(FuzzHostWindow());
     StandinFailAllocations(0);
     StandinSetMissingFileHandler(nullptr);
     StandinSetMessageHandler(nullptr);

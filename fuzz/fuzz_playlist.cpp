@@ -17,6 +17,7 @@
 #include "lyrics/locator.h"
 #include "plugin/host_messages.h"
 #include "plugin/state.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/native/standin.h"
 
 namespace {
@@ -52,27 +53,10 @@ void Fail(const char* what) {
     abort();
 }
 
-struct Input {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
-    unsigned Byte() { return at < size ? data[at++] : 0; }
-    std::string Bytes(size_t n) {
-        n = n < size - at ? n : size - at;
-        std::string taken(reinterpret_cast<const char*>(data + at), n);
-        at += n;
-        return taken;
-    }
-};
-
-HWND HostWindow() {
-    static int window;
-    return reinterpret_cast<HWND>(&window);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in = {data, size, 0};
+    FuzzInput in = {data, size, 0};
     unsigned flags = in.Byte();
     int index = static_cast<int16_t>(in.Byte() | in.Byte() << 8);
     unsigned folderLength = in.Byte();
@@ -115,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     char* songPath = static_cast<char*>(malloc(LyricPathSize));
     memset(songPath, 'x', LyricPathSize);
-    int r = ReadPlaylistEntry(HostWindow(), index, songPath);
+    int r = ReadPlaylistEntry(FuzzHostWindow(), index, songPath);
 
     if (StandinOpenFileCount() != 0) {
         Fail("the playlist file was left open");
