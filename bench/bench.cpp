@@ -546,29 +546,14 @@ void MeasureLongLyric(const SongFiles& songs) {
 long FramesDrawn = 0;
 double FrameMicroseconds = 0;
 
-} // namespace
-
-// The plug-in's render tick and window procedure call the frame functions from other object
-// files; the link wraps those calls (see CMakeLists.txt) so the benchmark can count the frames
-// drawn. The names are the C++ names of the two functions; the linker adds the i386 underscore.
-extern "C" {
-void __real__Z17DrawVerticalFrameP5HDC__(HDC target);
-void __real__Z19DrawHorizontalFrameP5HDC__(HDC target);
-void __wrap__Z17DrawVerticalFrameP5HDC__(HDC target) {
+// The render tick and the window procedure draw through the DrawFrame pointer; the benchmark
+// puts this in front of the plug-in's own frame to count and time the frames drawn.
+void CountedFrame(HDC target) {
     FramesDrawn++;
     double start = NowMicroseconds();
-    __real__Z17DrawVerticalFrameP5HDC__(target);
+    DrawScrollModeFrame(target);
     FrameMicroseconds += NowMicroseconds() - start;
 }
-void __wrap__Z19DrawHorizontalFrameP5HDC__(HDC target) {
-    FramesDrawn++;
-    double start = NowMicroseconds();
-    __real__Z19DrawHorizontalFrameP5HDC__(target);
-    FrameMicroseconds += NowMicroseconds() - start;
-}
-}
-
-namespace {
 
 // The host ticks the song through on the main thread as it would in real time, pumping the vis
 // thread's messages after each tick, so frames drawn for paints are counted as well.
@@ -1196,6 +1181,7 @@ int main(int argc, char** argv) {
         return PeakChild(argv[2], argv[3], atoi(argv[4]));
     ParseArguments(argc, argv);
     setvbuf(stdout, nullptr, _IONBF, 0);
+    DrawFrame = CountedFrame;
 
     std::string folder = NewWorkFolder("dll");
     SongFiles songs = MakeSongs(folder + "songs\\");

@@ -155,7 +155,7 @@ void DrawHorizontalLyric(const Composition& c) {
     RefreshBackground(c, right);
 }
 
-void DrawFrame(HDC target, FrameMode mode) {
+void ComposeFrame(HDC target, FrameMode mode) {
     // The frame has the stored window size even while the real size differs for a moment (a
     // move not yet recorded): the next recorded change puts them back in step.
     int width = Settings.Screen_w;
@@ -225,12 +225,18 @@ void DrawFrame(HDC target, FrameMode mode) {
 } // namespace
 
 void DrawVerticalFrame(HDC target) {
-    DrawFrame(target, VerticalMode);
+    ComposeFrame(target, VerticalMode);
 }
 
 void DrawHorizontalFrame(HDC target) {
-    DrawFrame(target, HorizontalMode);
+    ComposeFrame(target, HorizontalMode);
 }
+
+void DrawScrollModeFrame(HDC target) {
+    ComposeFrame(target, Settings.ScrollMode ? HorizontalMode : VerticalMode);
+}
+
+FrameDrawer DrawFrame = DrawScrollModeFrame;
 
 void DrawFrameBorder(HDC context, const RECT* rect) {
     if (!rect) {

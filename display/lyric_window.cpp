@@ -185,18 +185,10 @@ LRESULT OnPaint(HWND window) {
     int position = QueryPlaybackPosition(host);
     int length = SongLengthInMs(host);
     // The paint always draws, so whether the update saw a change does not matter here.
-    if (Settings.ScrollMode) {
-        UpdateHorizontalScroll(position);
-    } else {
-        UpdateVerticalScroll(position, length);
-    }
+    UpdateScroll(position, length);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    if (Settings.ScrollMode) {
-        DrawHorizontalFrame(dc);
-    } else {
-        DrawVerticalFrame(dc);
-    }
+    DrawFrame(dc);
     EndPaint(window, &paint);
     Lower(&DisplayState.Painting);
     return 0;

@@ -158,3 +158,8 @@ bool UpdateHorizontalScroll(int position) {
     ScrollState.CurrentLine = line;
     return Report(&ScrollState.LastHorizontalOffset, &ScrollState.LastHorizontalLine);
 }
+
+bool UpdateScroll(int position, int songLength) {
+    return Settings.ScrollMode ? UpdateHorizontalScroll(position)
+                               : UpdateVerticalScroll(position, songLength);
+}

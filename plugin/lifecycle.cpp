@@ -233,18 +233,12 @@ int RenderTick(PluginModule*) {
     if (position > length) {
         return 0;
     }
-    bool changed = Settings.ScrollMode ? UpdateHorizontalScroll(position)
-                                       : UpdateVerticalScroll(position, length);
-    if (!changed) {
+    if (!UpdateScroll(position, length)) {
         return 0;
     }
     HWND window = DisplayState.LyricWindow;
     HDC dc = GetDC(window);
-    if (Settings.ScrollMode) {
-        DrawHorizontalFrame(dc);
-    } else {
-        DrawVerticalFrame(dc);
-    }
+    DrawFrame(dc);
     ReleaseDC(window, dc);
     return 0;
 }
