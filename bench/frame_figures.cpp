@@ -1,0 +1,319 @@
+// The frame figures: a frame against the work it cannot skip (its background, its text calls,
+// its border and one copy to the window), done in contexts of the bench's own that are made
+// once; the long lyric; the frames drawn while a song plays against the frames that differ.
+#include <algorithm>
+#include "bench/figures.h"
+#include "display/frame.h"
+#include "display/scroll.h"
+#include "host/host.h"
+#include "lyrics/locator.h"
+#include "lyrics/timeline.h"
+#include "plugin/state.h"
+#include "settings/settings.h"
+
+namespace {
+
+// One text call of a frame: what the frame draws for one entry in view.
+struct TextCall {
+    int Entry, X, Y;
+};
+
+// The entries a frame of the current scroll state shows, where it shows them: the layout of
+// the lyric window's frames, so the text calls a frame cannot do without can be timed alone.
+std::vector<TextCall> EntriesInView(bool horizontal) {
+    std::vector<TextCall> calls;
+    int w = Settings.Screen_w, h = Settings.Screen_h, a = Settings.Border ? 6 : 0;
+    int n = std::min(LyricTimeline.Count, MaxLyricEntries);
+    for (int i = 0; i < n; i++) {
+        const LyricEntry& entry = LyricTimeline.Entries[i];
+        int x, y;
+        if (horizontal) {
+            int base = w - ScrollState.ScrollOffset - a;
+            x = entry.XOffset + base;
+            y = (Settings.LineSpace - LineHeight) / 2 + h / 2;
+            if (x < 0 && LyricTimeline.Entries[i + 1].XOffset + base < 0) {
+                continue;
+            }
+            if (x > w) {
+                break;
+            }
+        } else {
+            x = a + 8; // left alignment, as the bench's settings have it
+            y = i * LineHeight + h - ScrollState.ScrollOffset - a;
+            if (y + LineHeight < 0) {
+                continue;
+            }
+            if (y > h) {
+                break;
+            }
+        }
+        if (entry.TextLength > 0) {
+            calls.push_back({i, x, y});
+        }
+    }
+    return calls;
+}
+
+// The work of one frame, made ready in contexts of the bench's own so that each piece can be
+// timed alone and the floor pays for no context or selection: a canvas of the frame's size
+// with the lyric font and the frame's text mode, a private copy of the background snapshot
+// (a bitmap is selected into one context at a time, and the frame selects the plug-in's own),
+// and bitmaps to select in and out of a spare context as a frame that makes its contexts must.
+struct FrameWork {
+    HDC Target;
+    HDC Compose, Snapshot, Spare;
+    HBITMAP Canvas, SnapshotCopy, Compatible, Section;
+    HGDIOBJ OldCanvas, OldFont, OldSnapshot;
+    HBRUSH Brush;
+    int Width, Height;
+    std::vector<TextCall> Calls;
+};
+
+void PrepareFrameWork(FrameWork& work, HDC target, bool horizontal) {
+    int w = Settings.Screen_w, h = Settings.Screen_h;
+    work.Target = target;
+    work.Width = w;
+    work.Height = h;
+    work.Compose = CreateCompatibleDC(target);
+    work.Snapshot = CreateCompatibleDC(target);
+    work.Spare = CreateCompatibleDC(target);
+    work.Canvas = CreateCompatibleBitmap(target, w, h);
+    work.SnapshotCopy = CreateCompatibleBitmap(target, w, h);
+    work.Compatible = CreateCompatibleBitmap(target, w, h);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    work.Section = CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    work.Brush = CreateSolidBrush(Settings.Background);
+    work.OldCanvas = SelectObject(work.Compose, work.Canvas);
+    work.OldFont = SelectObject(work.Compose, DisplayState.LyricFont);
+    work.OldSnapshot = SelectObject(work.Snapshot, work.SnapshotCopy);
+    SetBkMode(work.Compose, TRANSPARENT);
+    SetTextAlign(work.Compose, 0);
+    // What the window shows behind a transparent frame, copied once through a context of the
+    // bench's own; the copy is not timed.
+    if (DisplayState.BackgroundSnapshot) {
+        HDC source = CreateCompatibleDC(target);
+        HGDIOBJ old = SelectObject(source, DisplayState.BackgroundSnapshot);
+        if (old) {
+            BitBlt(work.Snapshot, 0, 0, w, h, source, 0, 0, SRCCOPY);
+            SelectObject(source, old);
+        }
+        DeleteDC(source);
+    }
+    work.Calls = EntriesInView(horizontal);
+}
+
+void ReleaseFrameWork(FrameWork& work) {
+    SelectObject(work.Compose, work.OldFont);
+    SelectObject(work.Compose, work.OldCanvas);
+    SelectObject(work.Snapshot, work.OldSnapshot);
+    DeleteObject(work.Canvas);
+    DeleteObject(work.SnapshotCopy);
+    DeleteObject(work.Compatible);
+    DeleteObject(work.Section);
+    DeleteObject(work.Brush);
+    DeleteDC(work.Compose);
+    DeleteDC(work.Snapshot);
+    DeleteDC(work.Spare);
+}
+
+void FillBackground(FrameWork& work) {
+    RECT area = {0, 0, work.Width, work.Height};
+    FillRect(work.Compose, &area, work.Brush);
+}
+
+void CopySnapshot(FrameWork& work) {
+    BitBlt(work.Compose, 0, 0, work.Width, work.Height, work.Snapshot, 0, 0, SRCCOPY);
+}
+
+void TextCalls(FrameWork& work) {
+    for (const TextCall& call : work.Calls) {
+        const LyricEntry& entry = LyricTimeline.Entries[call.Entry];
+        bool active = ScrollState.CurrentLine - call.Entry == 1;
+        SetTextColor(work.Compose, active ? Settings.Active : Settings.Inactive);
+        TextOutA(work.Compose, call.X, call.Y, LyricTimeline.Text + entry.TextOffset,
+                 entry.TextLength);
+    }
+}
+
+void Border(FrameWork& work) {
+    if (Settings.Border) {
+        RECT frame = {0, 0, work.Width, work.Height};
+        DrawFrameBorder(work.Compose, &frame);
+    }
+}
+
+void CopyToWindow(FrameWork& work) {
+    BitBlt(work.Target, 0, 0, work.Width, work.Height, work.Compose, 0, 0, SRCCOPY);
+}
+
+// A bitmap selected into a context and out again, as a frame that makes its contexts must.
+void SelectInAndOut(FrameWork& work, HBITMAP bitmap) {
+    HGDIOBJ old = SelectObject(work.Spare, bitmap);
+    SelectObject(work.Spare, old);
+}
+
+// Two contexts made, a canvas and the font selected in and out, both deleted; nothing drawn.
+void MakeTwoContexts(FrameWork& work) {
+    HDC compose = CreateCompatibleDC(work.Target);
+    HDC snapshot = CreateCompatibleDC(work.Target);
+    HGDIOBJ oldBitmap = SelectObject(compose, work.Compatible);
+    HGDIOBJ oldFont = SelectObject(compose, DisplayState.LyricFont);
+    SelectObject(compose, oldFont);
+    SelectObject(compose, oldBitmap);
+    DeleteDC(compose);
+    DeleteDC(snapshot);
+}
+
+// A frame figure against the work it cannot skip, and the pieces that explain it, all timed in
+// the same rounds. `transparent`: the background is the snapshot's copy instead of a fill.
+void MeasureFrame(const char* name, bool horizontal, bool transparent, HDC target) {
+    FrameWork work;
+    PrepareFrameWork(work, target, horizontal);
+    auto background = [&] { transparent ? CopySnapshot(work) : FillBackground(work); };
+    std::vector<Spread> t = MeasureTogether(
+        Rounds(), Iterations(200),
+        {[&] { horizontal ? DrawHorizontalFrame(target) : DrawVerticalFrame(target); },
+         [&] {
+             background();
+             TextCalls(work);
+             Border(work);
+             CopyToWindow(work);
+         },
+         [&] {
+             background();
+             CopyToWindow(work);
+         },
+         [&] { TextCalls(work); }, [&] { Border(work); }, [&] { MakeTwoContexts(work); },
+         [&] { SelectInAndOut(work, work.Compatible); },
+         [&] { SelectInAndOut(work, work.Section); }});
+    const char* fill = transparent ? "snapshot copy" : "fill";
+    int drawn = static_cast<int>(work.Calls.size());
+    char note[160];
+    wsprintfA(note, "%dx%d, line height %d, %d entries drawn; floor: %s + text + border + copy",
+              Settings.Screen_w, Settings.Screen_h, LineHeight, drawn, fill);
+    Figures.push_back(RatioFigure(name, t[0], t[1], "<= 1.15", note));
+    wsprintfA(note, "the frame against the old floor: %s + copy", fill);
+    AddPart(name, std::string("frame / (") + fill + " + copy)", t[0], t[2], note);
+    wsprintfA(note, "%d TextOutA calls, nothing else; floor: %s + copy", drawn, fill);
+    AddPart(name, "its text calls", t[3], t[2], note);
+    AddPart(name, "its 3-D border", t[4], t[2], "DrawFrameBorder alone");
+    AddPart(name, "two memory contexts made per frame", t[5], t[2],
+            "made, a canvas and the font selected in and out, deleted");
+    AddPart(name, "a screen-compatible bitmap in and out", t[6], t[2],
+            "one select into a context and one back");
+    AddPart(name, "a DIB section in and out", t[7], t[2],
+            "the same for a 32-bit DIB section of the frame's size");
+    ReleaseFrameWork(work);
+}
+
+} // namespace
+
+void MeasureFrames() {
+    OnVisThread([&] {
+        HWND window = DisplayState.LyricWindow;
+        HDC target = GetDC(window);
+        int position = LyricTimeline.Entries[5].StartTime + 1500;
+
+        Settings.ScrollMode = 0;
+        UpdateVerticalScroll(position, 240000);
+        MeasureFrame("frame, vertical", false, false, target);
+
+        Settings.ScrollMode = 1;
+        MeasureRibbon();
+        UpdateHorizontalScroll(position);
+        MeasureFrame("frame, horizontal", true, false, target);
+        Settings.ScrollMode = 0;
+        ReleaseDC(window, target);
+    });
+}
+
+void MeasureTransparentFrame() {
+    OnVisThread([&] {
+        HWND window = DisplayState.LyricWindow;
+        HDC target = GetDC(window);
+        Settings.ScrollMode = 0;
+        UpdateVerticalScroll(LyricTimeline.Entries[5].StartTime + 1500, 240000);
+        MeasureFrame("frame, transparent", false, true, target);
+        ReleaseDC(window, target);
+    });
+}
+
+// A frame in the middle of a full-length lyric against one of a short lyric showing as many
+// lines at the same place in the window: what the entries outside the window cost.
+void MeasureLongLyric(const SongFiles& songs) {
+    Spread longFrame, shortFrame;
+    int longCount = 0, shortCount = 0, longDrawn = 0, shortDrawn = 0;
+    OnVisThread([&] {
+        HWND window = DisplayState.LyricWindow;
+        HDC target = GetDC(window);
+        int allowance = Settings.Border ? 6 : 0;
+        std::vector<double> longSamples, shortSamples;
+        for (int round = 0; round < Rounds(); round++) {
+            for (int which = 0; which < 2; which++) {
+                bool isLong = which == 0;
+                LoadLyricFile(isLong ? songs.LongLyric.c_str() : songs.ShortLyric.c_str());
+                // The first entry in view starts one pixel above the window, so the one before
+                // it is wholly out of view and twelve lines fill the window in both lyrics.
+                int first = isLong ? LyricTimeline.Count / 2 - 6 : 0;
+                ScrollState.ScrollOffset = Settings.Screen_h - allowance + 1 + first * LineHeight;
+                ScrollState.CurrentLine = first + 7;
+                (isLong ? longCount : shortCount) = LyricTimeline.Count;
+                (isLong ? longDrawn : shortDrawn) = static_cast<int>(EntriesInView(false).size());
+                int iterations = Iterations(400);
+                double start = NowMicroseconds();
+                for (int i = 0; i < iterations; i++) {
+                    DrawVerticalFrame(target);
+                }
+                (isLong ? longSamples : shortSamples)
+                    .push_back((NowMicroseconds() - start) / iterations);
+            }
+        }
+        longFrame = SpreadOf(longSamples);
+        shortFrame = SpreadOf(shortSamples);
+        ReleaseDC(window, target);
+    });
+    char note[120];
+    wsprintfA(note, "%d entries vs %d, %d and %d drawn", longCount, shortCount, longDrawn,
+              shortDrawn);
+    Figures.push_back(RatioFigure("long lyric", longFrame, shortFrame, "<= 1.05", note));
+}
+
+// The host ticks the song through on the main thread as it would in real time, pumping the vis
+// thread's messages after each tick, so frames drawn for paints are counted as well.
+void MeasureWastedFrames(int scrollMode, int songSeconds) {
+    long distinct = 0, ticks = 0;
+    OnVisThread([&] {
+        Settings.ScrollMode = scrollMode;
+        LastTitle[0] = 0; // the next tick looks the song up and fits the window
+    });
+    HostSetPosition(0);
+    HostTick(1);
+    HostSyncVis(); // the paint the fit asked for is not one of the song's frames
+    long before = FramesDrawn;
+    int lastOffset = ScrollState.ScrollOffset, lastLine = ScrollState.CurrentLine;
+    int delay = Module()->Delay > 0 ? Module()->Delay : 25;
+    for (int ms = 0; ms <= songSeconds * 1000; ms += delay) {
+        HostSetPosition(ms);
+        HostTick(1);
+        ticks++;
+        // Written on the vis thread before the tick's answer came back, so it is current here.
+        if (ScrollState.ScrollOffset != lastOffset || ScrollState.CurrentLine != lastLine) {
+            distinct++;
+        }
+        lastOffset = ScrollState.ScrollOffset;
+        lastLine = ScrollState.CurrentLine;
+    }
+    long frames = FramesDrawn - before;
+    OnVisThread([&] { Settings.ScrollMode = 0; });
+    Figures.push_back(CountFigure(
+        scrollMode ? "wasted frames, horizontal" : "wasted frames, vertical", "frames",
+        static_cast<double>(frames), static_cast<double>(distinct), "== 1.00",
+        std::to_string(songSeconds) + " s of song, " + std::to_string(ticks) + " ticks every " +
+            std::to_string(delay) + " ms; floor: offset/line changes"));
+}

@@ -1,0 +1,292 @@
+// The figures of playing: the idle tick, a song change, the lookups a scrolling title costs,
+// the CPU of real-time play against the comparison modules, and memory.
+#include <cstdio>
+#include "bench/figures.h"
+#include "display/fit.h"
+#include "display/scroll.h"
+#include "host/host.h"
+#include "lyrics/locator.h"
+#include "lyrics/timeline.h"
+#include "plugin/host_messages.h"
+#include "plugin/state.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The lookups the host has seen since its log was last cleared: each lookup asks for the
+// playlist position once, and nothing else the plug-in does asks for it.
+int LookupsInLog() {
+    int lookups = 0;
+    for (const HostLogEntry& entry : HostQueryLog()) {
+        if (entry.Query == HostQuery::PlaylistPosition) {
+            lookups++;
+        }
+    }
+    return lookups;
+}
+
+// The title as a player scrolls it in the taskbar: the whole text, its pieces joined by
+// " *** ", rotated by `step` characters.
+std::string RotatedTitle(const std::string& title, int step) {
+    std::string text = title + " *** ";
+    size_t at = static_cast<size_t>(step) % text.size();
+    return text.substr(at) + text.substr(0, at);
+}
+
+struct PlayingCpu {
+    double VisThread; // % of one core
+    double Process;
+    int Ticks;
+};
+
+// The vis thread's (and the whole process's) CPU while playing for `milliseconds` in real
+// time, in percent of one core.
+PlayingCpu MeasurePlaying(int milliseconds) {
+    HostSetPosition(0);
+    double thread = ThreadCpuSeconds(HostVisThreadId());
+    double process = ProcessCpuSeconds();
+    double start = NowMicroseconds();
+    int ticks = HostPlayRealTime(milliseconds);
+    double elapsed = (NowMicroseconds() - start) / 1e6;
+    thread = ThreadCpuSeconds(HostVisThreadId()) - thread;
+    process = ProcessCpuSeconds() - process;
+    if (elapsed <= 0) {
+        return {0, 0, ticks};
+    }
+    return {100.0 * thread / elapsed, 100.0 * process / elapsed, ticks};
+}
+
+} // namespace
+
+// Idle tick against the three queries a tick must make, on the real DLL.
+void MeasureIdleTick() {
+    std::vector<Spread> times;
+    OnVisThread([&] {
+        HWND host = Module()->HostWindow;
+        char title[TitleBufferSize];
+        times = MeasureTogether(Rounds(), Iterations(300),
+                                {[&] { Module()->RenderTick(Module()); },
+                                 [&] {
+                                     ReadHostTitle(host, title);
+                                     QueryPlaybackPosition(host);
+                                     QuerySongLength(host);
+                                 }});
+    });
+    Figures.push_back(RatioFigure("idle tick", times[0], times[1], "<= 1.10",
+                                  "real DLL; floor: title, position, length"));
+}
+
+// A song change (lookup, parse and fit of the full-length lyric) against the work every change
+// must do: read the lyric file, measure its lines with the lyric font, ask the host the
+// lookup's three questions, and move the window.
+void MeasureSongChange(const SongFiles& songs) {
+    std::vector<Spread> t;
+    OnVisThread([&] {
+        HWND host = Module()->HostWindow;
+        // The entry-file query names the song, so the host's playlist file (its own work, on its
+        // own thread) is left out of what the plug-in is charged for.
+        HostSetWritePlaylistFile(false);
+        auto read = [&] {
+            HANDLE file = CreateFileA(songs.LongLyric.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                return;
+            }
+            DWORD size = GetFileSize(file, nullptr);
+            HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, size + 8);
+            DWORD got = 0;
+            ReadFile(file, block, size, &got, nullptr);
+            CloseHandle(file);
+            GlobalFree(block);
+        };
+        // The queries a lookup must send: playlist position, host version, entry file.
+        auto queries = [&] {
+            int index = QueryPlaylistPosition(host);
+            QueryHostVersion(host);
+            QueryPlaylistEntryFile(host, index);
+        };
+        // The fit's move, to where the window already is: what FitWindow does after measuring
+        // when the width is not fitted to the text.
+        auto move = [&] {
+            MoveWindow(DisplayState.LyricWindow, Settings.Screen_x, Settings.Screen_y,
+                       Settings.Screen_w, Settings.Screen_h, TRUE);
+        };
+        // MeasureRibbon measures the lines of the lyric the change before it loaded: the same
+        // 320 lines every time.
+        t = MeasureTogether(Rounds(), Iterations(40),
+                            {[&] {
+                                 LocateLyrics(host);
+                                 FitWindow();
+                             },
+                             [&] {
+                                 read();
+                                 MeasureRibbon();
+                                 queries();
+                                 move();
+                             },
+                             [&] {
+                                 read();
+                                 MeasureRibbon();
+                             },
+                             queries, [&] { LocateLyrics(host); }, [&] { FitWindow(); },
+                             [&] { MeasureRibbon(); }, move, read});
+        HostSetWritePlaylistFile(true);
+    });
+    char note[120];
+    wsprintfA(note, "%d-line lyric beside the song; floor: read + measure + queries + move",
+              LyricTimeline.Count);
+    const char* name = "song change";
+    Figures.push_back(RatioFigure(name, t[0], t[1], "<= 1.10", note));
+    AddPart(name, "song change / (read + measure)", t[0], t[2],
+            "the change against the old floor: read the file, measure its lines");
+    AddPart(name, "the lookup's host queries", t[3], t[2],
+            "playlist position, version, entry file");
+    AddPart(name, "LocateLyrics alone", t[4], t[2], "tag probe, open, read, parse");
+    AddPart(name, "FitWindow alone", t[5], t[2], "ribbon measure, move");
+    AddPart(name, "MeasureRibbon alone", t[6], t[2], "the fit's measuring of the lines");
+    AddPart(name, "the fit's MoveWindow alone", t[7], t[2], "same place and size");
+    AddPart(name, "reading the lyric file alone", t[8], t[2], "open, size, allocate, read, close");
+}
+
+// A minute of each song with the title scrolling as a player scrolls it in the taskbar (one
+// character every 200 ms), on the playback clock, ticking every Delay ms.
+void MeasureLookups(int seconds) {
+    int delay = Module()->Delay > 0 ? Module()->Delay : 25;
+    int songs = 2, lookups = 0, ticks = 0;
+    for (int song = 0; song < songs; song++) {
+        HostSetCurrent(song);
+        HostClearQueryLog();
+        std::string title = song == 0 ? "1. Twelve Lines - Winamp" : "2. Many Lines - Winamp";
+        for (int ms = 0; ms <= seconds * 1000; ms += delay) {
+            HostSetTitle(RotatedTitle(title, ms / 200));
+            HostSetPosition(ms);
+            HostTick(1);
+            ticks++;
+        }
+        HostSyncVis();
+        lookups += LookupsInLog();
+    }
+    char note[160];
+    snprintf(note, sizeof note,
+             "real DLL, %d songs, %d s each, title rotated every 200 ms, %d ticks; counted: "
+             "playlist-position queries",
+             songs, seconds, ticks);
+    Figures.push_back(CountFigure("lookups per song, scrolling title", "lookups",
+                                  static_cast<double>(lookups) / songs, 1, "== 1.00", note));
+}
+
+bool MeasurePlayingCpu(const std::string& folder, const SongFiles& songs) {
+    int rounds = Options.Quick ? 1 : 3;
+    const Hosted order[] = {Hosted::RealPlugin, Hosted::LinkedPlugin, Hosted::QueriesAndWindow,
+                            Hosted::Nothing};
+    std::vector<double> thread[4], process[4], frameShare;
+    int ticks = 0;
+    long frames = 0;
+    double frameTime = 0;
+    for (int round = 0; round < rounds; round++) {
+        for (int k = 0; k < 4; k++) {
+            if (!StartHost(order[k], folder, songs)) {
+                fprintf(stderr, "bench: host for the playing CPU did not start\n");
+                return false;
+            }
+            long framesBefore = FramesDrawn;
+            double timeBefore = FrameMicroseconds;
+            double start = NowMicroseconds();
+            PlayingCpu cpu = MeasurePlaying(Options.PlaySeconds * 1000);
+            double elapsed = NowMicroseconds() - start;
+            thread[k].push_back(cpu.VisThread);
+            process[k].push_back(cpu.Process);
+            if (order[k] == Hosted::RealPlugin) {
+                ticks = cpu.Ticks;
+            }
+            if (order[k] == Hosted::LinkedPlugin) {
+                frames = FramesDrawn - framesBefore;
+                frameTime = FrameMicroseconds - timeBefore;
+                frameShare.push_back(elapsed > 0 ? 100.0 * frameTime / elapsed : 0);
+            }
+            StopHost();
+        }
+    }
+    Figures.push_back(CpuFigure("CPU while playing", thread[0], thread[2], "<= +0.30",
+                                "vis thread, " + std::to_string(Options.PlaySeconds) +
+                                    " s real time, " + std::to_string(ticks) + " ticks, " +
+                                    std::to_string(rounds) +
+                                    " rounds; floor: a module that owns a window and sends the "
+                                    "three queries; ratio column: difference in % of a core"));
+    const char* name = "CPU while playing";
+    Parts.push_back(CpuFigure(std::string(name) + ": the plug-in beyond a module doing nothing",
+                              thread[0], thread[3], "", "the old floor"));
+    Parts.push_back(CpuFigure(std::string(name) + ": the three queries and a window", thread[2],
+                              thread[3], "",
+                              "a module doing only that; floor: the module that does nothing"));
+    char note[120];
+    wsprintfA(note, "linked copy of the plug-in, same play: %ld frames, %d us each", frames,
+              frames > 0 ? static_cast<int>(frameTime / frames) : 0);
+    Parts.push_back(CpuFigure(std::string(name) + ": time in frames", frameShare,
+                              std::vector<double>(), "", note));
+    Parts.push_back(CpuFigure(std::string(name) + ": the linked copy of the plug-in", thread[1],
+                              thread[3], "",
+                              "the same play with the plug-in linked into the bench"));
+    Parts.push_back(CpuFigure(std::string(name) + ": whole host", process[0], process[3], "",
+                              "all threads, the host's answers to the queries included"));
+    return true;
+}
+
+int PeakChild(const std::string& which, const std::string& outPath, int playMs) {
+    std::string folder = NewWorkFolder(which.c_str());
+    SongFiles songs = MakeSongs(folder + "songs\\");
+    int result = 0;
+    if (StartHost(which == "dll" ? Hosted::RealPlugin : Hosted::Nothing, folder, songs)) {
+        HostPlayRealTime(playMs);
+        WriteFileText(outPath, std::to_string(PeakWorkingSet()));
+    } else {
+        result = 2;
+    }
+    StopHost();
+    RemoveWorkFolders();
+    return result;
+}
+
+namespace {
+
+// A child of its own for each peak, so neither figure carries the other's.
+double RunPeakChild(const char* which) {
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string outPath = NewWorkFolder("peak") + "peak.txt";
+    std::string command = std::string("\"") + program + "\" --peak " + which + " \"" + outPath +
+                          "\" " + std::to_string(Options.Quick ? 500 : 3000);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return 0;
+    }
+    WaitForSingleObject(process.hProcess, 120000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return atof(ReadSmallFile(outPath).c_str());
+}
+
+} // namespace
+
+bool MeasureMemory() {
+    MemoryFigures.push_back({"static records: Settings", sizeof(Settings)});
+    MemoryFigures.push_back({"static records: DisplayState", sizeof(DisplayState)});
+    MemoryFigures.push_back({"static records: LyricTimeline", sizeof(LyricTimeline)});
+    MemoryFigures.push_back({"static records: ScrollState", sizeof(ScrollState)});
+    MemoryFigures.push_back({"static records: StatusText, LastTitle, HostDirectory",
+                             StatusTextSize + TitleBufferSize + PathBufferSize});
+    MemoryFigures.push_back({"static records: SongPath, LyricFileName", 2 * LyricPathSize});
+    double withPlugin = RunPeakChild("dll"), withoutPlugin = RunPeakChild("none");
+    if (withPlugin <= 0 || withoutPlugin <= 0) {
+        fprintf(stderr, "bench: a peak working-set child failed\n");
+        return false;
+    }
+    MemoryFigures.push_back({"peak working set, host playing with the plug-in", withPlugin});
+    MemoryFigures.push_back(
+        {"peak working set, host playing a module that does nothing", withoutPlugin});
+    MemoryFigures.push_back({"peak working set, difference", withPlugin - withoutPlugin});
+    return true;
+}
