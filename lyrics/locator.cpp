@@ -22,8 +22,9 @@ const char LyricNameTooLongStatus[] = "Error! Lyric file name too long...";
 // must be what is copied. Returns the length, or -1 with `out` empty when `from` holds no zero
 // within size - 1 characters.
 int CopyBounded(char* out, int size, const char* from) {
+    const volatile char* source = from; // one load per byte, never a second look
     for (int n = 0; n < size; ++n) {
-        char c = from[n];
+        char c = source[n];
         out[n] = c;
         if (c == '\0') {
             return n;

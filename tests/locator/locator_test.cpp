@@ -560,10 +560,31 @@ TEST_F(Locator, ABesideNameThatDoesNotFitIsSkippedAndNotOpened) {
     EXPECT_EQ(-1, LocateLyrics(PlayerWindow()));
     EXPECT_STREQ("Error! Lyric file name too long...", StatusText);
 }
+// The two tests below race a writer against the lookup on purpose, with no lock, to show that
+// no torn text makes the lookup write or read past a buffer; a race detector would only report
+// the race they are made of.
+#if defined(__SANITIZE_THREAD__)
+#define SORIVEL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SORIVEL_THREAD_SANITIZER 1
+#endif
+#endif
+bool UnderThreadSanitizer() {
+#ifdef SORIVEL_THREAD_SANITIZER
+    return true;
+#else
+    return false;
+#endif
+}
+
 // The preferences dialog may replace LyricDir on the host's thread while a lookup runs: whatever
 // the lookup sees of it, every name it builds stays inside its buffer, and the folder's name is
 // one of the two the field held.
 TEST_F(Locator, ALyricDirChangingDuringTheLookupNeverOverrunsAName) {
+    if (UnderThreadSanitizer()) {
+        GTEST_SKIP() << "a deliberate race";
+    }
     Settings.WithinMP3 = 0;
     Settings.SameDir = 0;
     Settings.MP3LastPath = 1;
@@ -621,6 +642,9 @@ LRESULT AnswerFromBuffer(HWND, UINT message, WPARAM, LPARAM lParam) {
 }
 
 TEST_F(Locator, AHostNameChangingDuringTheLookupNeverOverrunsSongPath) {
+    if (UnderThreadSanitizer()) {
+        GTEST_SKIP() << "a deliberate race";
+    }
     Settings.WithinMP3 = 0;
     Settings.SameDir = 0;
     // The host keeps entry names in a buffer of 1040 bytes.
