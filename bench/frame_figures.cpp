@@ -1,7 +1,6 @@
 // The frame figures: a frame against the work it cannot skip (its background, its text calls,
 // its border and one copy to the window), done in contexts of the bench's own that are made
 // once; the long lyric; the frames drawn while a song plays against the frames that differ.
-#include <algorithm>
 #include "bench/figures.h"
 #include "display/frame.h"
 #include "display/scroll.h"
@@ -13,45 +12,30 @@
 
 namespace {
 
-// One text call of a frame: what the frame draws for one entry in view.
+// One text call of a frame: an entry in view and where the frame draws its text.
 struct TextCall {
     int Entry, X, Y;
 };
 
-// The entries a frame of the current scroll state shows, where it shows them: the layout of
-// the lyric window's frames, so the text calls a frame cannot do without can be timed alone.
+void RecordCall(int entry, int x, int y, void* calls) {
+    static_cast<std::vector<TextCall>*>(calls)->push_back({entry, x, y});
+}
+
+// The text calls a frame of the current scroll state makes, from the frame's own layout.
 std::vector<TextCall> EntriesInView(bool horizontal) {
     std::vector<TextCall> calls;
-    int w = Settings.Screen_w, h = Settings.Screen_h, a = Settings.Border ? 6 : 0;
-    int n = std::min(LyricTimeline.Count, MaxLyricEntries);
-    for (int i = 0; i < n; i++) {
-        const LyricEntry& entry = LyricTimeline.Entries[i];
-        int x, y;
-        if (horizontal) {
-            int base = w - ScrollState.ScrollOffset - a;
-            x = entry.XOffset + base;
-            y = (Settings.LineSpace - LineHeight) / 2 + h / 2;
-            if (x < 0 && LyricTimeline.Entries[i + 1].XOffset + base < 0) {
-                continue;
-            }
-            if (x > w) {
-                break;
-            }
-        } else {
-            x = a + 8; // left alignment, as the bench's settings have it
-            y = i * LineHeight + h - ScrollState.ScrollOffset - a;
-            if (y + LineHeight < 0) {
-                continue;
-            }
-            if (y > h) {
-                break;
-            }
-        }
-        if (entry.TextLength > 0) {
-            calls.push_back({i, x, y});
-        }
-    }
+    (horizontal ? LayOutHorizontalEntries
+                : LayOutVerticalEntries)(Settings.Screen_w, Settings.Screen_h, RecordCall, &calls);
     return calls;
+}
+
+// Entries in view that have text: those the frame makes a text call for.
+int CallsWithText(const std::vector<TextCall>& calls) {
+    int count = 0;
+    for (const TextCall& call : calls) {
+        count += LyricTimeline.Entries[call.Entry].TextLength > 0 ? 1 : 0;
+    }
+    return count;
 }
 
 // The work of one frame, made ready in contexts of the bench's own so that each piece can be
@@ -93,7 +77,7 @@ void PrepareFrameWork(FrameWork& work, HDC target, bool horizontal) {
     work.OldFont = SelectObject(work.Compose, DisplayState.LyricFont);
     work.OldSnapshot = SelectObject(work.Snapshot, work.SnapshotCopy);
     SetBkMode(work.Compose, TRANSPARENT);
-    SetTextAlign(work.Compose, 0);
+    SetTextAlign(work.Compose, TextAlignTable[0]); // left, as the bench's settings have it
     // What the window shows behind a transparent frame, copied once through a context of the
     // bench's own; the copy is not timed.
     if (DisplayState.BackgroundSnapshot) {
@@ -133,11 +117,7 @@ void CopySnapshot(FrameWork& work) {
 
 void TextCalls(FrameWork& work) {
     for (const TextCall& call : work.Calls) {
-        const LyricEntry& entry = LyricTimeline.Entries[call.Entry];
-        bool active = ScrollState.CurrentLine - call.Entry == 1;
-        SetTextColor(work.Compose, active ? Settings.Active : Settings.Inactive);
-        TextOutA(work.Compose, call.X, call.Y, LyricTimeline.Text + entry.TextOffset,
-                 entry.TextLength);
+        DrawEntry(work.Compose, call.Entry, call.X, call.Y);
     }
 }
 
@@ -193,7 +173,7 @@ void MeasureFrame(const char* name, bool horizontal, bool transparent, HDC targe
          [&] { SelectInAndOut(work, work.Compatible); },
          [&] { SelectInAndOut(work, work.Section); }});
     const char* fill = transparent ? "snapshot copy" : "fill";
-    int drawn = static_cast<int>(work.Calls.size());
+    int drawn = CallsWithText(work.Calls);
     char note[160];
     wsprintfA(note, "%dx%d, line height %d, %d entries drawn; floor: %s + text + border + copy",
               Settings.Screen_w, Settings.Screen_h, LineHeight, drawn, fill);
@@ -264,7 +244,7 @@ void MeasureLongLyric(const SongFiles& songs) {
                 ScrollState.ScrollOffset = Settings.Screen_h - allowance + 1 + first * LineHeight;
                 ScrollState.CurrentLine = first + 7;
                 (isLong ? longCount : shortCount) = LyricTimeline.Count;
-                (isLong ? longDrawn : shortDrawn) = static_cast<int>(EntriesInView(false).size());
+                (isLong ? longDrawn : shortDrawn) = CallsWithText(EntriesInView(false));
                 int iterations = Iterations(400);
                 double start = NowMicroseconds();
                 for (int i = 0; i < iterations; i++) {

@@ -59,15 +59,18 @@ void RefreshBackground(const Composition& c, const RECT& area) {
     }
 }
 
-// Draws entry i at (x, y) in the colour its activity gives; entries without text draw nothing.
-void DrawEntry(HDC dc, int i, int x, int y) {
-    const LyricEntry& entry = LyricTimeline.Entries[i];
-    if (!LyricTimeline.Text || entry.TextLength <= 0 || entry.TextOffset < 0) {
-        return;
-    }
-    bool active = ScrollState.CurrentLine - i == 1;
-    SetTextColor(dc, active ? Settings.Active : Settings.Inactive);
-    TextOutA(dc, x, y, LyricTimeline.Text + entry.TextOffset, entry.TextLength);
+int Allowance() {
+    return Settings.Border ? 6 : 0;
+}
+
+// A hand-edited file's alignment out of range draws left-aligned.
+int VerticalAlignment() {
+    int alignment = Settings.Alignment;
+    return alignment < 0 || alignment >= TextAlignCount ? 0 : alignment;
+}
+
+void DrawPlacedEntry(int entry, int x, int y, void* context) {
+    DrawEntry(*static_cast<HDC*>(context), entry, x, y);
 }
 
 void DrawStatus(const Composition& c, FrameMode mode) {
@@ -90,32 +93,11 @@ void DrawStatus(const Composition& c, FrameMode mode) {
 }
 
 void DrawVerticalLyric(const Composition& c) {
-    int a = c.allowance;
-    int alignment = Settings.Alignment;
-    if (alignment < 0 || alignment >= TextAlignCount) {
-        alignment = 0; // a hand-edited file: draw left-aligned
-    }
     SetBkMode(c.compose, TRANSPARENT);
-    SetTextAlign(c.compose, TextAlignTable[alignment]);
-    int x = a + 8;
-    if (alignment == 1) {
-        x = (c.width - a) / 2;
-    } else if (alignment == 2) {
-        x = c.width - a - 8;
-    }
-    long long lineHeight = LineHeight;
-    long long base = static_cast<long long>(c.height) - ScrollState.ScrollOffset - a;
-    int n = DrawableCount();
-    for (int i = 0; i < n; ++i) {
-        long long y = i * lineHeight + base;
-        if (y + lineHeight < 0) {
-            continue; // above the window
-        }
-        if (y > c.height) {
-            break; // this and every later entry lie below the window
-        }
-        DrawEntry(c.compose, i, x, Coordinate(y));
-    }
+    SetTextAlign(c.compose, TextAlignTable[VerticalAlignment()]);
+    HDC compose = c.compose;
+    LayOutVerticalEntries(c.width, c.height, DrawPlacedEntry, &compose);
+    int a = c.allowance;
     int strip = 8;
     if (c.height < 50) {
         strip = 1;
@@ -131,24 +113,11 @@ void DrawVerticalLyric(const Composition& c) {
 }
 
 void DrawHorizontalLyric(const Composition& c) {
-    int a = c.allowance;
     SetBkMode(c.compose, TRANSPARENT);
     SetTextAlign(c.compose, 0);
-    int y =
-        Coordinate((static_cast<long long>(Settings.LineSpace) - LineHeight) / 2 + c.height / 2);
-    const LyricEntry* entries = LyricTimeline.Entries;
-    long long base = static_cast<long long>(c.width) - ScrollState.ScrollOffset - a;
-    int n = DrawableCount();
-    for (int i = 0; i < n; ++i) {
-        long long x = entries[i].XOffset + base;
-        if (x < 0 && entries[i + 1].XOffset + base < 0) {
-            continue; // ends before the left edge
-        }
-        if (x > c.width) {
-            break;
-        }
-        DrawEntry(c.compose, i, Coordinate(x), y);
-    }
+    HDC compose = c.compose;
+    LayOutHorizontalEntries(c.width, c.height, DrawPlacedEntry, &compose);
+    int a = c.allowance;
     RECT left = {0, 0, a / 2 + 8, c.height};
     RECT right = {c.width - a - 8, 0, c.width, c.height};
     RefreshBackground(c, left);
@@ -166,7 +135,7 @@ void ComposeFrame(HDC target, FrameMode mode) {
     Composition c;
     c.width = width;
     c.height = height;
-    c.allowance = Settings.Border ? 6 : 0;
+    c.allowance = Allowance();
     c.compose = CreateCompatibleDC(target);
     c.snapshot = CreateCompatibleDC(target);
 
@@ -237,6 +206,58 @@ void DrawScrollModeFrame(HDC target) {
 }
 
 FrameDrawer DrawFrame = DrawScrollModeFrame;
+
+void DrawEntry(HDC dc, int i, int x, int y) {
+    const LyricEntry& entry = LyricTimeline.Entries[i];
+    if (!LyricTimeline.Text || entry.TextLength <= 0 || entry.TextOffset < 0) {
+        return;
+    }
+    bool active = ScrollState.CurrentLine - i == 1;
+    SetTextColor(dc, active ? Settings.Active : Settings.Inactive);
+    TextOutA(dc, x, y, LyricTimeline.Text + entry.TextOffset, entry.TextLength);
+}
+
+void LayOutVerticalEntries(int width, int height, EntryPlacer place, void* context) {
+    int a = Allowance();
+    int alignment = VerticalAlignment();
+    int x = a + 8;
+    if (alignment == 1) {
+        x = (width - a) / 2;
+    } else if (alignment == 2) {
+        x = width - a - 8;
+    }
+    long long lineHeight = LineHeight;
+    long long base = static_cast<long long>(height) - ScrollState.ScrollOffset - a;
+    int n = DrawableCount();
+    for (int i = 0; i < n; ++i) {
+        long long y = i * lineHeight + base;
+        if (y + lineHeight < 0) {
+            continue; // above the window
+        }
+        if (y > height) {
+            break; // this and every later entry lie below the window
+        }
+        place(i, x, Coordinate(y), context);
+    }
+}
+
+void LayOutHorizontalEntries(int width, int height, EntryPlacer place, void* context) {
+    int a = Allowance();
+    int y = Coordinate((static_cast<long long>(Settings.LineSpace) - LineHeight) / 2 + height / 2);
+    const LyricEntry* entries = LyricTimeline.Entries;
+    long long base = static_cast<long long>(width) - ScrollState.ScrollOffset - a;
+    int n = DrawableCount();
+    for (int i = 0; i < n; ++i) {
+        long long x = entries[i].XOffset + base;
+        if (x < 0 && entries[i + 1].XOffset + base < 0) {
+            continue; // ends before the left edge
+        }
+        if (x > width) {
+            break;
+        }
+        place(i, Coordinate(x), y, context);
+    }
+}
 
 void DrawFrameBorder(HDC context, const RECT* rect) {
     if (!rect) {
