@@ -111,8 +111,23 @@ void MeasureSongChange(const SongFiles& songs) {
             MoveWindow(DisplayState.LyricWindow, Settings.Screen_x, Settings.Screen_y,
                        Settings.Screen_w, Settings.Screen_h, TRUE);
         };
-        // MeasureRibbon measures the lines of the lyric the change before it loaded: the same
-        // 320 lines every time.
+        // One extent per line of the lyric the change before it loaded (the same 320 lines
+        // every time), with the lyric font in a context made once: what the fit's measuring
+        // cannot do without.
+        HDC screen = GetDC(nullptr);
+        HDC measuring = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ oldFont = SelectObject(measuring, DisplayState.LyricFont);
+        auto measure = [&] {
+            SIZE extent;
+            for (int i = 0; i < LyricTimeline.Count && LyricTimeline.Text; i++) {
+                const LyricEntry& entry = LyricTimeline.Entries[i];
+                if (entry.TextLength > 0) {
+                    GetTextExtentPoint32A(measuring, LyricTimeline.Text + entry.TextOffset,
+                                          entry.TextLength, &extent);
+                }
+            }
+        };
         t = MeasureTogether(Rounds(), Iterations(40),
                             {[&] {
                                  LocateLyrics(host);
@@ -120,16 +135,18 @@ void MeasureSongChange(const SongFiles& songs) {
                              },
                              [&] {
                                  read();
-                                 MeasureRibbon();
+                                 measure();
                                  queries();
                                  move();
                              },
                              [&] {
                                  read();
-                                 MeasureRibbon();
+                                 measure();
                              },
                              queries, [&] { LocateLyrics(host); }, [&] { FitWindow(); },
-                             [&] { MeasureRibbon(); }, move, read});
+                             [&] { MeasureRibbon(); }, move, read, measure});
+        SelectObject(measuring, oldFont);
+        DeleteDC(measuring);
         HostSetWritePlaylistFile(true);
     });
     char note[120];
@@ -146,6 +163,8 @@ void MeasureSongChange(const SongFiles& songs) {
     AddPart(name, "MeasureRibbon alone", t[6], t[2], "the fit's measuring of the lines");
     AddPart(name, "the fit's MoveWindow alone", t[7], t[2], "same place and size");
     AddPart(name, "reading the lyric file alone", t[8], t[2], "open, size, allocate, read, close");
+    AddPart(name, "measuring its lines alone", t[9], t[2],
+            "one GetTextExtentPoint32A per line, kept context");
 }
 
 // A minute of each song with the title scrolling as a player scrolls it in the taskbar (one
