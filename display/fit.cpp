@@ -10,10 +10,10 @@ namespace {
 // A size of 0 would make an invisible window; the initial size takes its place.
 void ReplaceZeroSize() {
     if (Settings.Screen_w == 0) {
-        Settings.Screen_w = 380;
+        Settings.Screen_w = DefaultSettings.Screen_w;
     }
     if (Settings.Screen_h == 0) {
-        Settings.Screen_h = 200;
+        Settings.Screen_h = DefaultSettings.Screen_h;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "display/transparency.h"
 #include "plugin/state.h"
-#include "resources/resource.h"
+#include "display/lyric_window.h"
 #include "settings/settings.h"
 
 // Everything here runs on the lyric window's thread: the hook hands its work to the window, and
@@ -56,7 +56,7 @@ void StartBackgroundCapture(HWND window) {
     InterlockedExchange(&DisplayState.CapturePending, 1);
     MoveWindow(window, 0, 0, 0, 0, TRUE);
     // A second call before the expiry replaces the timer, which restarts the 50 ms.
-    SetTimer(window, CAPTURE_TIMER_ID, 50, nullptr);
+    SetTimer(window, CaptureTimer, 50, nullptr);
 }
 
 void RecaptureBackground() {
