@@ -169,10 +169,33 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
     return 0;
 }
 
+// The flags that describe this window go with it, so that the render tick can answer the quit
+// and a later run in the same load starts from a window that matches its flags. Only the timer
+// lowers CapturePending, and the timer dies with the window. A full-screen window leaves the
+// normal view's geometry in the Screen_ settings, which the quit's save writes as before and a
+// later run opens on.
+void ForgetWindowFlags(HWND window) {
+    KillTimer(window, CaptureTimer);
+    if (DisplayState.FullScreen) {
+        const RECT& r = NormalWindowRect;
+        Settings.Screen_x = r.left;
+        Settings.Screen_y = r.top;
+        Settings.Screen_w = r.right - r.left;
+        Settings.Screen_h = r.bottom - r.top;
+    }
+    Lower(&DisplayState.FullScreen);
+    Lower(&DisplayState.CapturePending);
+    Lower(&DisplayState.Hidden);
+    Lower(&DisplayState.HostMinimized);
+    Lower(&DisplayState.InSizeMove);
+    Lower(&DisplayState.RecaptureNeeded);
+}
+
 LRESULT OnDestroy(HWND window) {
     Raise(&DisplayState.Quitting);
     RemoveHostHook(); // quit may try again later: it then finds HostHook empty
     RemoveTrayIcon(window, TrayIconId);
+    ForgetWindowFlags(window);
     DisplayState.LyricWindow = nullptr;
     PostQuitMessage(0);
     return 0;
