@@ -1,5 +1,6 @@
 #include "tests/window/window_fixture.h"
 #include <shellapi.h>
+#include <climits>
 #include "display/fit.h"
 #include "display/lyric_window.h"
 #include "plugin/state.h"
@@ -208,4 +209,18 @@ TEST_F(LyricWindowTest, TheTrayIconLivesExactlyAsLongAsTheWindow) {
     DestroyWindow(window);
     window = nullptr;
     EXPECT_FALSE(TrayIconExists(gone, TrayIconId));
+}
+
+// Sizes from a hand-edited file near the 32-bit limit: the centring's differences are formed
+// without wrapping, so the window goes where the arithmetic says (far off, to the right and
+// below), never to the other side of the screen.
+TEST_F(LyricWindowTest, CentringASizeNearTheThirtyTwoBitLimitDoesNotWrap) {
+    CreateLyricWindow();
+    Settings.CenterH = 1;
+    Settings.CenterV = 1;
+    Settings.Screen_w = INT_MIN + 1;
+    Settings.Screen_h = INT_MIN + 1;
+    FitWindow();
+    EXPECT_GT(Settings.Screen_x, 0);
+    EXPECT_GT(Settings.Screen_y, 0);
 }
