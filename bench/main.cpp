@@ -29,6 +29,9 @@ void ParseArguments(int argc, char** argv) {
             Options.Quick = true;
         } else if (argument == "--out" && i + 1 < argc) {
             Options.Out = argv[++i];
+            // A path given with forward slashes (as CTest passes it) is made a Windows path,
+            // so the folders of the results file can be made.
+            std::replace(Options.Out.begin(), Options.Out.end(), '/', '\\');
         } else if (argument == "--play-seconds" && i + 1 < argc) {
             Options.PlaySeconds = std::max(1, atoi(argv[++i]));
         }

@@ -5,12 +5,13 @@
 #include <windows.h>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 struct BenchOptions {
     bool Quick;      // few samples: proves the benchmark runs
     int PlaySeconds; // length of each real-time play
-    const char* Out; // the JSON file; the Markdown table goes beside it
+    std::string Out; // the JSON file, a Windows path; the Markdown table goes beside it
 };
 extern BenchOptions Options;
 
