@@ -8,6 +8,7 @@
 
 char SongPath[LyricPathSize];
 char LyricFileName[LyricPathSize];
+void (*LyricPlaceTried)(int place, const char* name, int result) = nullptr;
 
 namespace {
 // Host versions that change how the playlist entry is found.
@@ -42,6 +43,8 @@ bool JoinName(char* out, const char* first, const char* second) {
     return true;
 }
 
+} // namespace
+
 // The folder step's wording for a lyric file that could not be loaded; `r` is its result and
 // LyricFileName its name.
 void WriteLyricFileMessage(int r) {
@@ -68,6 +71,7 @@ void WriteLyricFileMessage(int r) {
     }
 }
 
+namespace {
 void WritePlaylistMessage(int r, int version) {
     switch (r) {
     case Unreadable:
@@ -93,18 +97,27 @@ void WritePlaylistMessage(int r, int version) {
     }
 }
 
+void TellPlaceTried(int place, const char* name, int result) {
+    if (LyricPlaceTried) {
+        LyricPlaceTried(place, name, result);
+    }
+}
+
 // `stem` (a song name cut behind its dot) with "txt", then with "lrc" when the txt file does
 // not exist. Leaves the last name tried in LyricFileName and returns the last result.
-int TryLyricFiles(const char* stem) {
+int TryLyricFiles(const char* stem, int place) {
     if (!JoinName(LyricFileName, stem, "txt")) {
         // Both extensions are three letters: the lrc name would not fit either.
         LyricFileName[0] = '\0';
+        TellPlaceTried(place, LyricFileName, LyricNameTooLong);
         return LyricNameTooLong;
     }
     int r = LoadLyricFile(LyricFileName);
+    TellPlaceTried(place, LyricFileName, r);
     if (r == NotFound) {
         JoinName(LyricFileName, stem, "lrc");
         r = LoadLyricFile(LyricFileName);
+        TellPlaceTried(place, LyricFileName, r);
     }
     return r;
 }
@@ -335,10 +348,27 @@ int LocateLyrics(HWND hostWindow) {
         WritePlaylistMessage(r, QueryHostVersion(hostWindow));
         return -1;
     }
+    return LocateSongLyrics(SongPath);
+}
 
-    if (Settings.WithinMP3 && ReadLyrics3Tag(SongPath) == Loaded) {
-        StatusText[0] = '\0';
-        return 1;
+int LocateSongLyrics(const char* songPath) {
+    LyricTimeline.Count = 0;
+    ReleaseLyricText();
+    if (songPath != SongPath) {
+        if (BoundedLength(songPath, LyricPathSize) > LyricPathSize - 1) {
+            WritePlaylistMessage(SongNameTooLong, 0);
+            return -1;
+        }
+        lstrcpyA(SongPath, songPath);
+    }
+
+    if (Settings.WithinMP3) {
+        int tag = ReadLyrics3Tag(SongPath);
+        TellPlaceTried(PlaceTag, SongPath, tag);
+        if (tag == Loaded) {
+            StatusText[0] = '\0';
+            return 1;
+        }
     }
 
     // The last dot of the whole path, folder names included: 'C:\My.Music\Song' cuts to 'C:\My.'.
@@ -351,8 +381,9 @@ int LocateLyrics(HWND hostWindow) {
 
     // Set once a lyric file was tried (or refused for its name), so a failure can say why.
     bool tried = false;
+    int r = 0;
     if (Settings.SameDir) {
-        r = TryLyricFiles(SongPath);
+        r = TryLyricFiles(SongPath, PlaceBesideSong);
         if (r == Loaded) {
             StatusText[0] = '\0';
             return 1;
@@ -363,10 +394,11 @@ int LocateLyrics(HWND hostWindow) {
     // "Search in custom path": the lyrics folder is searched only while the box is checked.
     if (Settings.CustomPathEnabled) {
         if (PlaceInLyricDir()) {
-            r = TryLyricFiles(SongPath);
+            r = TryLyricFiles(SongPath, PlaceLyricDir);
         } else {
             LyricFileName[0] = '\0';
             r = LyricNameTooLong;
+            TellPlaceTried(PlaceLyricDir, LyricFileName, r);
         }
         if (r >= 0) {
             StatusText[0] = '\0';
