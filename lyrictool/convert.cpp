@@ -194,12 +194,12 @@ void ConvertLyric(const std::string& input, const ConvertOptions& options, Conve
 
     if (lines.Encoding == EncodingBytes && !zeroLines.empty()) {
         result->Reason = LineNumbers(zeroLines) +
-                         " hold zero bytes: UTF-16 text without a byte-order mark? Save it as "
+                         ": zero bytes (UTF-16 text without a byte-order mark?); save it as "
                          "UTF-8 or UTF-16 with a byte-order mark and convert again";
         return;
     }
     if (!zeroLines.empty()) {
-        result->Reason = LineNumbers(zeroLines) + " hold zero characters, which end a line early";
+        result->Reason = LineNumbers(zeroLines) + ": zero characters, which would end the line early";
         return;
     }
     if (!lateLines.empty()) {
