@@ -402,7 +402,13 @@ void FindLrcFiles(const std::string& folder, std::vector<std::string>* found) {
     }
 }
 
-int ConvertAll(const std::string& root, const ConvertOptions& options) {
+int ConvertAll(const std::string& named, const ConvertOptions& options) {
+    // "C:\Lyrics\" typed in a command prompt arrives as C:\Lyrics" (the backslash escapes the
+    // closing quote); the quote is no part of any folder name.
+    std::string root = named;
+    if (!root.empty() && root.back() == '"') {
+        root.pop_back();
+    }
     std::string folder = root;
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') {
         folder += "\\";
@@ -554,15 +560,14 @@ const char* PlaceName(int place) {
     }
 }
 
-std::string AttemptVerdict(int place, int result) {
-    PluginView view;
-    CopyPluginTimeline(result, &view);
-    if (PluginShows(view)) {
-        return "found: " + std::to_string(view.Count) + " entries";
+// The verdict on one attempt; `count` is the timeline's Count just after it.
+std::string AttemptVerdict(int place, int result, int count) {
+    if (result == Loaded && count >= 1 && count <= MaxLyricEntries) {
+        return "found: " + std::to_string(count) + " entries";
     }
     switch (result) {
     case Loaded:
-        return "found, with " + std::to_string(view.Count) + " entries: more than the " +
+        return "found, with " + std::to_string(count) + " entries: more than the " +
                std::to_string(MaxLyricEntries) + " the plug-in draws";
     case NotFound:
         return "not found";
@@ -583,13 +588,14 @@ struct Attempt {
     int Place;
     std::string Name;
     int Result;
+    int Count;
     bool Reached;
 };
 std::vector<Attempt> Attempts;
 bool AttemptsReached = true;
 
 void RecordAttempt(int place, const char* name, int result) {
-    Attempts.push_back(Attempt{place, name, result, AttemptsReached});
+    Attempts.push_back(Attempt{place, name, result, LyricTimeline.Count, AttemptsReached});
 }
 } // namespace
 
@@ -818,7 +824,7 @@ int RunWhere(int argc, char** argv) {
             mark = "  <- the plug-in shows this one";
         }
         Say("    " + std::to_string(++number) + ". " + name + ": " +
-            AttemptVerdict(t.Place, t.Result) + mark);
+            AttemptVerdict(t.Place, t.Result, t.Count) + mark);
     }
     for (int p = PlaceTag; p <= PlaceLyricDir; ++p) {
         bool tried = false;

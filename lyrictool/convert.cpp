@@ -199,7 +199,8 @@ void ConvertLyric(const std::string& input, const ConvertOptions& options, Conve
         return;
     }
     if (!zeroLines.empty()) {
-        result->Reason = LineNumbers(zeroLines) + ": zero characters, which would end the line early";
+        result->Reason =
+            LineNumbers(zeroLines) + ": zero characters, which would end the line early";
         return;
     }
     if (!lateLines.empty()) {
