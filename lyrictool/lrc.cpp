@@ -311,16 +311,25 @@ void ReadLrcLine(const LyricLines& lines, size_t k, LrcLine* line) {
     }
     line->TextBegin = i;
     line->TextEnd = end;
-    while (i < end) {
-        LrcTimeTag tag = {};
-        size_t behind = (u[i] == '<' || u[i] == '[') ? TimeTagAt(u, i, end, &tag) : 0;
-        if (behind) {
-            ++line->WordTags;
-            i = behind;
+    // Word tags come out as they close, so a tag that only forms once an inner one is gone
+    // ("<00:13[00:14].00>") goes too: the text has no time tag left, and converts to itself.
+    std::vector<unsigned>& text = line->Text;
+    for (; i < end; ++i) {
+        text.push_back(u[i]);
+        if (u[i] != '>' && u[i] != ']') {
             continue;
         }
-        line->Text.push_back(u[i]);
-        ++i;
+        size_t open = text.size() - 1;
+        const size_t longest = 24; // '[', seven digits of minutes, ":ss.xxx", the close
+        while (open > 0 && text.size() - open < longest && text[open] != '[' && text[open] != '<') {
+            --open;
+        }
+        LrcTimeTag tag = {};
+        if ((text[open] == '[' || text[open] == '<') &&
+            TimeTagAt(text, open, text.size(), &tag) == text.size()) {
+            ++line->WordTags;
+            text.resize(open);
+        }
     }
     // Word tags leave the blanks around them; the ends of the text need none.
     while (!line->Text.empty() && IsBlankUnit(line->Text.back())) {

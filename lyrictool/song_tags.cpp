@@ -171,22 +171,34 @@ bool WriteLyrics3Tag(const std::string& song, const SongTags& tags, const std::s
     }
     // Byte 255 is kept although the format's first text excludes it: it is the Cyrillic letter
     // ya in code page 1251, and the plug-in reads it like any other byte.
+    std::string rest = WithoutRanges(song, &tags.Lyrics3v2, removeV1 ? &tags.Lyrics3v1 : nullptr);
+    size_t insert = tags.Id3v1.Found ? rest.size() - Id3v1Size : rest.size();
     std::string field = lyric;
     // Readers want more than 20 bytes from the start of the lyric field to the end of the block;
     // blank lines at the end of a lyric change nothing the plug-in shows.
     while (field.size() < 13) {
         field += "\r\n";
     }
-    // IND first, as the format asks: a lyric field is present, and it carries time stamps.
-    std::string block = "LYRICSBEGIN";
-    block += "IND" + Digits(2, 5) + "11";
-    block += "LYR" + Digits(field.size(), 5) + field;
-    std::string tag = block + Digits(block.size(), 6) + "LYRICS200";
-
-    std::string rest = WithoutRanges(song, &tags.Lyrics3v2, removeV1 ? &tags.Lyrics3v1 : nullptr);
-    bool id3v1 = tags.Id3v1.Found;
-    size_t insert = id3v1 ? rest.size() - 128 : rest.size();
-    *result = rest.substr(0, insert) + tag + rest.substr(insert);
+    for (;;) {
+        // IND first, as the format asks: a lyric field is present, and it carries time stamps.
+        std::string block = "LYRICSBEGIN";
+        block += "IND" + Digits(2, 5) + "11";
+        block += "LYR" + Digits(field.size(), 5) + field;
+        std::string tag = block + Digits(block.size(), 6) + "LYRICS200";
+        *result = rest.substr(0, insert) + tag + rest.substr(insert);
+        // Without an ID3v1 tag, a "TAG" 128 bytes before the end would pass for one, and no
+        // reader would find the new tag. Two more bytes of the field, which ends after that
+        // place, move it for good: no bytes read "TAG" both there and two bytes before.
+        if (tags.Id3v1.Found || result->size() < Id3v1Size ||
+            !BytesAt(*result, result->size() - Id3v1Size, "TAG")) {
+            break;
+        }
+        if (field.size() + 2 > MaxLyricFieldSize) {
+            *why = "the lyric's bytes would pass for an ID3v1 tag behind it";
+            return false;
+        }
+        field += "\r\n";
+    }
     return true;
 }
 
