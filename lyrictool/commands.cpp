@@ -795,11 +795,13 @@ int RunWhere(int argc, char** argv) {
     // The places behind the one shown: the same lookup once more without the places before.
     SettingsRecord held = Settings;
     AttemptsReached = false;
+    int next = shownAt;
     if (shownAt == PlaceTag) {
         Settings.WithinMP3 = 0;
-        LocateSongLyrics(song.c_str());
+        bool shown = LocateSongLyrics(song.c_str()) == 1;
+        next = shown && Attempts.back().Place == PlaceBesideSong ? PlaceBesideSong : 0;
     }
-    if (shownAt == PlaceTag || shownAt == PlaceBesideSong) {
+    if (next == PlaceBesideSong) {
         Settings.WithinMP3 = 0;
         Settings.SameDir = 0;
         LocateSongLyrics(song.c_str());

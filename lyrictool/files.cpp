@@ -84,6 +84,9 @@ bool Fail(const std::string& temporary, std::string* why, const std::string& wha
 bool WriteFileSafely(const std::string& path, const std::string& bytes, bool replace,
                      TemporaryFileCheck check, std::string* why) {
     std::string folder = FolderOf(path);
+    if (!folder.empty() && folder.back() == '/') {
+        folder.back() = '\\'; // a Unix path under Wine; the system adds a backslash otherwise
+    }
     char temporary[MAX_PATH];
     // GetTempFileNameA makes the file, so no other program can take the name in between.
     if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "slt", 0, temporary)) {
@@ -95,8 +98,9 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes, bool rep
     HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+        // Some systems hand out the name even when the folder takes no new file.
         return Fail(name, why,
-                    "cannot write the temporary file " + name + ": " + LastErrorText() +
+                    "cannot make a temporary file in " + folder + ": " + LastErrorText() +
                         "; nothing was changed");
     }
     bool written = WriteAll(file, bytes) && FlushFileBuffers(file);

@@ -169,8 +169,8 @@ bool WriteLyrics3Tag(const std::string& song, const SongTags& tags, const std::s
         *why = "the lyric holds a zero byte, which a Lyrics3 v2 field cannot hold";
         return false;
     }
-    // Byte 255 is kept although the format's first text excludes it: it is the Cyrillic letter
-    // ya in code page 1251, and the plug-in reads it like any other byte.
+    // Byte 255 is kept although the format names only bytes 1 to 254 for field data: it is the
+    // Cyrillic letter ya in code page 1251, and the plug-in reads it like any other byte.
     std::string rest = WithoutRanges(song, &tags.Lyrics3v2, removeV1 ? &tags.Lyrics3v1 : nullptr);
     size_t insert = tags.Id3v1.Found ? rest.size() - Id3v1Size : rest.size();
     std::string field = lyric;

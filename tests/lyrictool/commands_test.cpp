@@ -336,6 +336,13 @@ TEST(WhereCommand, PlacesBehindTheOneShownAreListedAsNotReached) {
     EXPECT_TRUE(Has(run, "1. the tag: found: 2 entries  <- the plug-in shows this one"))
         << run.output;
     EXPECT_TRUE(Has(run, root + "Song.txt: found: 2 entries (not reached")) << run.output;
+    // Each place once: the beside-the-song file and the two lyrics-folder names.
+    size_t notReached = 0;
+    for (size_t at = run.output.find("(not reached"); at != std::string::npos;
+         at = run.output.find("(not reached", at + 1)) {
+        ++notReached;
+    }
+    EXPECT_EQ(3u, notReached) << run.output;
 }
 
 TEST(DroppedFiles, LrcFilesAreConvertedBesideThemselvesOthersChecked) {

@@ -164,8 +164,8 @@ TEST(TagWriter, AShortLyricStillReachesThePluginsReader) {
 
 TEST(TagWriter, ALyricWhoseBytesWouldPassForAnId3v1TagIsMovedOutOfTheWay) {
     // 200 bytes with "TAG" where, without an ID3v1 tag, a reader looks for one.
-    std::string lyric = "[00:01]A\r\n[00:02]" + std::string(70, 'x') + "TAG" +
-                        std::string(108, 'y') + "\r\n";
+    std::string lyric =
+        "[00:01]A\r\n[00:02]" + std::string(70, 'x') + "TAG" + std::string(108, 'y') + "\r\n";
     ASSERT_EQ(200u, lyric.size());
     std::string tagged = Embed(Audio(), lyric);
     EXPECT_NE(0, tagged.compare(tagged.size() - 128, 3, "TAG"));
