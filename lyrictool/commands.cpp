@@ -870,7 +870,15 @@ bool LooksLikeDroppedFiles(int argc, char** argv) {
 }
 
 int RunDroppedFiles(int count, char** files) {
-    ConvertOptions options = {CodePageOfRow(0), false};
+    // Explorer passes no options: the charset is the one of the plugin.ini beside the program,
+    // which ships beside the plug-in, else Western.
+    char program[MAX_PATH];
+    char ini[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    if (n > 0 && n < MAX_PATH && SettingsFilePathFromModulePath(program, ini) && FileExists(ini)) {
+        LoadSettingsFromFile(ini, SettingsSection, false);
+    }
+    ConvertOptions options = {CodePageOfRow(CharsetRowIndex(Settings.Language)), false};
     bool all = true;
     for (int i = 0; i < count; ++i) {
         std::string path = files[i];

@@ -355,4 +355,26 @@ TEST(DroppedFiles, LrcFilesAreConvertedBesideThemselvesOthersChecked) {
     EXPECT_TRUE(Has(run, "the plug-in shows it: 2 entries")) << run.output;
     EXPECT_EQ(4, LoadedCount(LoadLyricFile((root + "a.txt").c_str())));
 }
+
+TEST(DroppedFiles, TheCharsetIsTheOneOfThePluginIniBesideTheProgram) {
+    // The program as installed: in the player's Plugins folder, beside the plug-in's settings.
+    std::string root = NewTestRoot();
+    std::string plugins = root + "Plugins\\";
+    WriteTestFile(plugins + "plugin.ini", "[Sorivel]\r\nLanguage=13\r\n");
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), (plugins + "sorivel-lyrics.exe").c_str(), FALSE));
+    WriteTestFile(root + "ru.lrc", "[00:01.00]\xD0\xAF\n[00:02.00]B\n");
+    std::string command = "\"" + plugins + "sorivel-lyrics.exe\" \"" + root + "ru.lrc\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 9;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ("[00:01]\xDF\r\n[00:02]B\r\n", ReadTestFile(root + "ru.txt"));
+}
 #endif
