@@ -17,10 +17,11 @@ bool OutputBuffered = false;
 std::string OutputBuffer;
 
 namespace {
-// Lyric files far beyond the plug-in's limit are still read for their account; songs are read
-// whole, and a 32-bit program keeps two copies of one in memory while it writes.
+// Lyric files far beyond the plug-in's limit are still read for their account. Songs are read
+// whole, and a 32-bit program holds three copies of one while it writes (the song, the new
+// song, the temporary file read back), so songs above 192 MiB are refused unread.
 const unsigned MaxReadLyric = 64u << 20;
-const unsigned MaxReadSong = 512u << 20;
+const unsigned MaxReadSong = 192u << 20;
 // The plugin.ini section: the plug-in's description.
 const char SettingsSection[] = "Sorivel";
 
@@ -813,7 +814,8 @@ int RunWhere(int argc, char** argv) {
         (a.Ini.empty() ? " (the plug-in's initial settings):" : " (settings of " + a.Ini + "):"));
     int place = 0;
     int number = 0;
-    for (const Attempt& t : Attempts) {
+    for (size_t i = 0; i < Attempts.size(); ++i) {
+        const Attempt& t = Attempts[i];
         if (t.Place != place) {
             place = t.Place;
             Say(std::string("  ") + PlaceName(place) + ":");
@@ -824,6 +826,13 @@ int RunWhere(int argc, char** argv) {
             mark = " (not reached: the plug-in shows an earlier one)";
         } else if (found == 1 && t.Result == Loaded) {
             mark = "  <- the plug-in shows this one";
+        }
+        // A .txt that exists ends its place even when it fails: say so where the lookup went on
+        // elsewhere, since a .lrc of the same name is what users then expect to be read.
+        bool endsPlace = i + 1 == Attempts.size() || Attempts[i + 1].Place != t.Place;
+        if (t.Result != NotFound && t.Result != Loaded && endsPlace &&
+            Extension(t.Name) == ".txt") {
+            mark += "; a .lrc of the same name is not looked at";
         }
         Say("    " + std::to_string(++number) + ". " + name + ": " +
             AttemptVerdict(t.Place, t.Result, t.Count) + mark);

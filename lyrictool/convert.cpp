@@ -297,6 +297,7 @@ void DiagnoseLyric(const std::string& bytes, std::vector<std::string>* findings)
         int pluginTags = 0;
         int nonZero = 0;
         bool other = false;
+        bool lateTag = false;
         for (const LrcTimeTag& tag : line.Tags) {
             if (tag.PluginForm) {
                 ++pluginTags;
@@ -304,9 +305,10 @@ void DiagnoseLyric(const std::string& bytes, std::vector<std::string>* findings)
             } else {
                 other = true;
             }
-            if (tag.Minutes > 99) {
-                late.push_back(number);
-            }
+            lateTag = lateTag || tag.Minutes > 99;
+        }
+        if (lateTag) {
+            late.push_back(number);
         }
         if (other) {
             otherForm.push_back(number);

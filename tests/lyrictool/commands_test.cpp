@@ -305,8 +305,9 @@ TEST(WhereCommand, ListsThePlacesInThePluginsOrderAndTheOneItShows) {
     ProgramRun run = RunProgram({"where", song, "--ini", root + "plugin.ini"});
     EXPECT_EQ(0, run.status) << run.output;
     size_t tag = run.output.find("1. the tag: no Lyrics3 v2 tag");
-    size_t txt =
-        run.output.find("2. " + root + "Music\\Album\\Song.txt: exists, without time tags");
+    size_t txt = run.output.find("2. " + root +
+                                 "Music\\Album\\Song.txt: exists, without time tags the plug-in "
+                                 "reads; a .lrc of the same name is not looked at");
     size_t dirTxt = run.output.find("3. " + root + "Lyrics\\Album\\Song.txt: not found");
     size_t dirLrc = run.output.find("4. " + root + "Lyrics\\Album\\Song.lrc: found: 2 entries  <-");
     EXPECT_NE(std::string::npos, tag) << run.output;

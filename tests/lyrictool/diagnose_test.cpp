@@ -45,7 +45,8 @@ TEST(Diagnosis, NamesEachLossWithItsLines) {
         {"word tags", "[00:01]A <00:01.50>B\r\n[00:02]C\r\n", "line 1: word tags"},
         {"UTF-8", "[00:01]Caf\xC3\xA9\r\n", "UTF-8 text"},
         {"UTF-16", std::string("\xFF\xFE[\0", 4), "UTF-16 text"},
-        {"minutes above 99", "[100:00.00]A\r\n", "line 1: times past 99 minutes"},
+        {"minutes above 99, once per line", "[100:00.00][101:00]A\r\n",
+         "line 1: times past 99 minutes"},
         {"above the size limit", std::string(MaxLyricFileSize + 1, 'x'),
          "above the 1048576 the plug-in reads"},
     };
