@@ -218,8 +218,9 @@ bool SayVerdict(const PluginView& view, const std::string& name, bool fromTag) {
             "for lyric files next (see the where command)");
         return false;
     }
+    // The plug-in's own text for the result, with the file's name as the lookup holds it.
     lstrcpynA(LyricFileName, name.c_str(), LyricPathSize);
-    WriteLyricFileMessage(view.Result);
+    wsprintfA(StatusText, LyricFileStatus(static_cast<LoadResult>(view.Result)), LyricFileName);
     Say("  the plug-in does not show it; its window says: " + Quoted(StatusText));
     return false;
 }

@@ -71,6 +71,11 @@ def lyric_texts():
     for count in (63, 64, 100):
         seeds["tags-on-one-line-%d" % count] = crlf(
             b"".join(tag(i) for i in range(1, count + 1)) + b"Chorus", b"", tag(200) + b"End")
+    # Gap entries fill the table up to the tag that stops the scan: it must still get its slot.
+    for lines, tags in ((317, 3), (200, 63)):
+        seeds["stopping-tag-after-gaps-%d-%d" % (lines, tags)] = (
+            b"".join(tag(i) + b"L\r\n" for i in range(1, lines + 1))
+            + b"[99:99]" * tags + b"Z\r\n\r\n[00:01]Q\r\n[00:02]R\r\n")
     seeds["gaps-at-the-limit"] = (
         b"".join(tag(i) + b"L\r\n" for i in range(1, 300))
         + b"".join(tag(400 + i) for i in range(63)) + b"Many\r\n\r\n" + tag(999) + b"X\r\n")
@@ -100,6 +105,9 @@ def lyrics3(fields, size_change=0, mark=b"LYRICS200"):
 
 TWO_LINES = b"[00:01]One\r\n[00:02]Two"
 IND = field(b"IND", b"11")
+# A valid tag whose INF field's data holds a lyric field's header.
+LYR_INSIDE_INF = (b"LYRICSBEGIN" + b"IND00002" + b"00" + b"INF00027"
+                  + b"see LYR00014[00:09]Fake\r\nX " + b"LYR00022" + TWO_LINES + b"000086LYRICS200")
 
 
 def tag_tails():
@@ -126,6 +134,13 @@ def tag_tails():
         "footer-only": (0, b"000011LYRICS200"),
         "short": (0, b"LYRICS200"),
         "lyr-no-digits": (0, lyrics3(IND + b"LYR12a45" + TWO_LINES)),
+        # The walk by field lengths passes over a lyric header inside other fields' data.
+        "lyr-header-inside-inf": (WITH_ID3V1, LYR_INSIDE_INF),
+        "lyr-header-inside-aut-no-lyr": (0, lyrics3(IND + field(b"AUT", b"LYR00022" + TWO_LINES))),
+        # Lengths that run past the fields: into the footer, or a damaged one that breaks the walk.
+        "lyr-length-into-footer": (WITH_ID3V1, lyrics3(IND + b"LYR00032" + TWO_LINES)),
+        "damaged-length-then-lyr": (0, lyrics3(b"IND00007" + b"11" + lyr)),
+        "field-past-the-block-then-lyr": (0, lyrics3(IND + b"AUT00050Somebody" + lyr)),
         "many-lines": (0, lyrics3(IND + field(b"LYR", b"".join(
             tag(i) + b"Line\r\n" for i in range(1, 400))))),
     }
