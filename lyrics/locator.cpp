@@ -8,6 +8,7 @@
 
 char SongPath[LyricPathSize];
 char LyricFileName[LyricPathSize];
+void (*LyricPlaceTried)(int place, const char* name, int result) = nullptr;
 
 namespace {
 // Host versions that change how the playlist entry is found.
@@ -66,19 +67,28 @@ bool JoinName(char* out, const char* first, const char* second) {
     return true;
 }
 
+void TellPlaceTried(int place, const char* name, int result) {
+    if (LyricPlaceTried) {
+        LyricPlaceTried(place, name, result);
+    }
+}
+
 // `stem` (a song name cut behind its dot) with "txt", then with "lrc" when the txt file does
 // not exist. Leaves the last name tried in LyricFileName and returns the last result; false,
 // with LyricFileName empty and nothing opened, when the names do not fit (both extensions are
 // three letters, so neither would).
-bool TryLyricFiles(const char* stem, LoadResult& result) {
+bool TryLyricFiles(const char* stem, LoadResult& result, int place) {
     if (!JoinName(LyricFileName, stem, "txt")) {
         LyricFileName[0] = '\0';
+        TellPlaceTried(place, LyricFileName, 0);
         return false;
     }
     result = LoadLyricFile(LyricFileName);
+    TellPlaceTried(place, LyricFileName, result);
     if (result == NotFound) {
         JoinName(LyricFileName, stem, "lrc");
         result = LoadLyricFile(LyricFileName);
+        TellPlaceTried(place, LyricFileName, result);
     }
     return true;
 }
@@ -360,9 +370,23 @@ int LocateLyrics(HWND hostWindow) {
         return -1;
     }
 
-    if (Settings.WithinMP3 && ReadLyrics3Tag(SongPath) == Loaded) {
-        StatusText[0] = '\0';
-        return 1;
+    return LocateSongLyrics(SongPath);
+}
+
+int LocateSongLyrics(const char* songPath) {
+    ReleaseLyricText();
+    if (songPath != SongPath && CopyBounded(SongPath, LyricPathSize, songPath) < 0) {
+        lstrcpyA(StatusText, PlaylistStatus(SongNameTooLong));
+        return -1;
+    }
+
+    if (Settings.WithinMP3) {
+        LoadResult tag = ReadLyrics3Tag(SongPath);
+        TellPlaceTried(PlaceTag, SongPath, tag);
+        if (tag == Loaded) {
+            StatusText[0] = '\0';
+            return 1;
+        }
     }
 
     // The last dot of the whole path, folder names included: 'C:\My.Music\Song' cuts to 'C:\My.'.
@@ -379,7 +403,7 @@ int LocateLyrics(HWND hostWindow) {
     LoadResult r = NotFound;
     if (Settings.SameDir) {
         tried = true;
-        fitted = TryLyricFiles(SongPath, r);
+        fitted = TryLyricFiles(SongPath, r, PlaceBesideSong);
         if (fitted && r == Loaded) {
             StatusText[0] = '\0';
             return 1;
@@ -389,9 +413,13 @@ int LocateLyrics(HWND hostWindow) {
     // "Search in custom path": the lyrics folder is searched only while the box is checked.
     if (Settings.CustomPathEnabled) {
         tried = true;
-        fitted = PlaceInLyricDir() && TryLyricFiles(SongPath, r);
+        bool placed = PlaceInLyricDir();
+        fitted = placed && TryLyricFiles(SongPath, r, PlaceLyricDir);
         if (!fitted) {
             LyricFileName[0] = '\0';
+            if (!placed) {
+                TellPlaceTried(PlaceLyricDir, LyricFileName, 0);
+            }
         } else if (r >= 0) {
             StatusText[0] = '\0';
             return 1;

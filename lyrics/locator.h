@@ -28,6 +28,16 @@ enum PlaylistResult : int {
 
 // 1 with a lyric loaded and StatusText empty, -1 with StatusText saying why not.
 int LocateLyrics(HWND hostWindow);
+// The same lookup for a song path already known: LocateLyrics runs it on the host's entry, the
+// companion program on a path its user names. A path of 260 bytes or more is refused.
+int LocateSongLyrics(const char* songPath);
+
+// The places a lookup tries, in its order. LyricPlaceTried, when set, hears of every attempt:
+// the name tried (the song itself for its tag) and the reader's LoadResult, or 0 with an empty
+// name when the names would not fit and nothing was opened. The plug-in leaves it null; the
+// companion program lists the attempts.
+enum LyricPlace : int { PlaceTag = 1, PlaceBesideSong = 2, PlaceLyricDir = 3 };
+extern void (*LyricPlaceTried)(int place, const char* name, int result);
 // The playlist entry's file name into songPath (260 bytes).
 PlaylistResult ReadPlaylistEntry(HWND hostWindow, int index, char* songPath);
 // Reads the whole file into a new text block and parses it.

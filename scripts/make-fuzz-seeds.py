@@ -280,6 +280,40 @@ def scroll_inputs():
     }
 
 
+# ------------------------------------- the companion program (fuzz_convert, fuzz_tag_writer)
+
+
+def lrc_files():
+    # The first byte: bit 0 asks for characters the code page lacks to be replaced.
+    lrc = (b"[ar:Someone]\n[ti:Song]\n[offset:+250]\n[00:00.00]Intro\n"
+           b"[00:12.34]Hello <00:13.00>world\n[00:15.5][01:02.999]Chorus\n\n[0:20:10]Last\n")
+    return {
+        "lrc-lf": b"\x00" + lrc,
+        "lrc-crlf-replace": b"\x01" + lrc.replace(b"\n", b"\r\n"),
+        "utf8-bom": b"\x00\xef\xbb\xbf[00:01.00]Caf\xc3\xa9\n[00:02.50]\xe2\x98\x83\n",
+        "utf16le": b"\x01\xff\xfe" + "[00:01.00]Na\u00efve\n[00:02]B\n".encode("utf-16-le"),
+        "utf16be": b"\x00\xfe\xff" + "[00:01.00]x\n[00:02]\U0001F600\n".encode("utf-16-be"),
+        "text-before-tag": b"\x00Hello [00:10.00]World\n[00:12]Two\n",
+        "many-tags": b"\x00" + b"".join(b"[%02d:%02d.50]" % (s // 60, s % 60)
+                                         for s in range(70)) + b"La\n",
+        "late": b"\x00[00:01]A\n[99:59.60]B\n[100:00]C\n",
+        "many-lines": b"\x00" + b"".join(b"[%02d:%02d.10]L\n" % (s // 60, s % 60)
+                                         for s in range(1, 340)),
+        "zero-bytes": b"\x00[\x000\x000\x00:\x001\x00]\x00A\x00",
+    }
+
+
+def tag_writer_inputs():
+    # The first byte shapes the song (see fuzz_tag_writer.cpp), the rest is the lyric.
+    lyric = crlf(b"[00:01]One", b"[00:02]Two", b"", b"[00:04]Three")
+    seeds = {"flags-%02x" % flags: bytes([flags]) + lyric for flags in (0, 1, 3, 7, 15, 31, 63)}
+    seeds["tiny"] = b"\x01[00:01]A\r\n"
+    seeds["empty"] = b"\x00"
+    seeds["field-limit"] = b"\x01" + b"x" * 99997
+    seeds["zero-byte"] = b"\x00[00:01]A\x00B\r\n"
+    return seeds
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -290,6 +324,8 @@ def main():
         "fuzz_playlist": playlists(),
         "fuzz_locator": lookups(),
         "fuzz_scroll": scroll_inputs(),
+        "fuzz_convert": lrc_files(),
+        "fuzz_tag_writer": tag_writer_inputs(),
     }
     for target, seeds in corpora.items():
         folder = os.path.join(out, target)
