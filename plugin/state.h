@@ -13,6 +13,9 @@
 //    to another thread while they hold it, so it cannot deadlock against the host's queries.
 //  - Settings written by the apply (plain words, and texts that the next lookup reads) take
 //    effect through LastTitle, which the apply empties last: the next tick looks up again.
+// The flags that describe the lyric window (FullScreen, CapturePending, Hidden, HostMinimized,
+// InSizeMove, RecaptureNeeded) are lowered when the window is destroyed, so the render tick can
+// answer a quit and a second initialise in the same load starts from a window that matches them.
 struct DisplayStateRecord {
     HHOOK HostHook;
     HWND HostWindow;
