@@ -44,11 +44,6 @@ extern int LineHeight;
 const int PathBufferSize = 260;
 extern char HostDirectory[PathBufferSize];
 
-// See the sharing rules above. Entered around every use of LyricFont, BackgroundBrush and
-// LineHeight that may overlap a preferences apply.
-void EnterDrawingLock();
-void LeaveDrawingLock();
-
 // HostDirectory from the module file's full path: the parent of the module's folder, with its
 // trailing backslash; empty with one backslash in the path, the whole path with none.
 void ComputeHostDirectory(const char* modulePath, char* out, int outSize);

@@ -3,6 +3,7 @@
 // as fast as it can while the dialog applies over and over; every frame must find live
 // objects and a line height that belongs to the font it found.
 #include "tests/prefs/fixture.h"
+#include "display/drawing.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
 #include "settings/settings.h"

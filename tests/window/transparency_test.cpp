@@ -1,4 +1,5 @@
 #include "tests/window/window_fixture.h"
+#include "display/drawing.h"
 #include "display/lyric_window.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
@@ -13,9 +14,8 @@ const COLORREF Stripe = RGB(255, 255, 0);
 // Overwrites the snapshot with a pattern the screen never shows: magenta with a yellow band
 // at columns 50 to 59, so a composition can be told apart from a fresh screen read.
 void PaintSnapshotPattern() {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.BackgroundSnapshot);
+    EnterDrawingLock();
+    HDC memory = SnapshotContext();
     SIZE size = BitmapSize(DisplayState.BackgroundSnapshot);
     HBRUSH magenta = CreateSolidBrush(Marked);
     HBRUSH yellow = CreateSolidBrush(Stripe);
@@ -25,9 +25,7 @@ void PaintSnapshotPattern() {
     FillRect(memory, &band, yellow);
     DeleteObject(magenta);
     DeleteObject(yellow);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    LeaveDrawingLock();
 }
 } // namespace
 
