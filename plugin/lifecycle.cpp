@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "settings/sharing.h"
 
 int SongLengthInMs(HWND host) {
     long long ms = static_cast<long long>(QuerySongLength(host)) * 1000;
@@ -97,6 +98,7 @@ void ReleaseDrawingResources() {
 } // namespace
 
 int InitialiseModule(PluginModule* module) {
+    ClaimSettings(); // before the load: from here on a dialog's changes wait for safe points
     LoadSettings(module, true);
     ModuleInstance = module->ModuleInstance;
     DisplayState.HostWindow = module->HostWindow;
@@ -108,6 +110,7 @@ int InitialiseModule(PluginModule* module) {
     ComputeHostDirectory(modulePath, HostDirectory, PathBufferSize);
 
     if (!RegisterLyricWindowClass(ModuleInstance)) {
+        ReleaseSettingsClaim();
         ShowStartFailure(host, "Error registering Window class");
         return 1;
     }
@@ -118,6 +121,7 @@ int InitialiseModule(PluginModule* module) {
                                   ModuleInstance, nullptr);
     DisplayState.LyricWindow = window;
     if (window == nullptr) {
+        ReleaseSettingsClaim();
         ShowStartFailure(host, "Error creating window!");
         return 1;
     }
@@ -137,6 +141,7 @@ int InitialiseModule(PluginModule* module) {
 }
 
 int RenderTick(PluginModule*) {
+    ServeSettingsChanges(); // a safe point: nothing of this tick has read Settings yet
     if (DisplayState.CapturePending) {
         return 0;
     }
@@ -193,4 +198,5 @@ void QuitModule(PluginModule* module) {
     SaveSettings(module, true);
     ReleaseDrawingResources();
     ReleaseLyricText();
+    ReleaseSettingsClaim();
 }
