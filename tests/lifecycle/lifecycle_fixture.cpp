@@ -138,6 +138,11 @@ int WidestLine(const std::vector<TimedLine>& lines) {
 
 int CountPixels(HWND window, const RECT& clientRect, COLORREF colour) {
     HDC dc = GetDC(window);
+    // As the window's pixels hold it: a 16-bit display has only the nearest colour, which
+    // SetPixel answers. The pixel is put back at once.
+    COLORREF kept = GetPixel(dc, 0, 0);
+    colour = SetPixel(dc, 0, 0, colour);
+    SetPixel(dc, 0, 0, kept);
     int count = 0;
     for (int y = clientRect.top; y < clientRect.bottom; ++y) {
         for (int x = clientRect.left; x < clientRect.right; ++x) {

@@ -242,6 +242,17 @@ COLORREF ScreenPixel(int x, int y) {
     return pixel;
 }
 
+COLORREF AsShown(COLORREF colour) {
+    // The screen's own answer: SetPixel gives back the colour it could set. The pixel is put
+    // back at once.
+    HDC screen = GetDC(nullptr);
+    COLORREF kept = GetPixel(screen, 0, 0);
+    COLORREF shown = SetPixel(screen, 0, 0, colour);
+    SetPixel(screen, 0, 0, kept);
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
     // Read as 32-bit rows rather than by selecting the bitmap: the plug-in keeps its bitmaps
     // selected into contexts of its own, and a bitmap is selected into one context at a time.
