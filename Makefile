@@ -1,5 +1,6 @@
 # Front door of the build. `make` builds the DLL, `make test` runs every test, `make demo`
-# runs the plug-in in the stand-in host. Each target installs missing packages first.
+# runs the plug-in in the stand-in host, `make dist` builds the release into build/dist. Each
+# target installs missing packages first.
 BUILD   := build
 WIN     := $(BUILD)/win32
 NATIVE  := $(BUILD)/native
@@ -13,7 +14,8 @@ export WINEDEBUG        := -all
 export WINEDLLOVERRIDES := mscoree,mshtml=
 export WINEARCH         := win32
 
-.PHONY: all deps dll win32 native tsan fuzz-build test test-win32 test-native test-tsan fuzz fuzz-ci demo bench clean
+.PHONY: all deps dll win32 native tsan fuzz-build test test-win32 test-native test-tsan fuzz \
+        fuzz-ci demo docs bench dist clean
 
 all: dll
 
@@ -47,7 +49,8 @@ tsan: deps $(TSAN)/CMakeCache.txt
 fuzz-build: deps $(FUZZDIR)/CMakeCache.txt
 	cmake --build $(FUZZDIR) -j $(JOBS)
 
-test-win32: win32
+# The release tests check the setup program and zip of build/dist, so the release is made first.
+test-win32: win32 dist
 	scripts/wine-prefix
 	scripts/with-display ctest --test-dir $(WIN) --output-on-failure
 
@@ -71,6 +74,14 @@ test: test-native test-tsan test-win32 fuzz-ci
 demo: win32
 	scripts/wine-prefix
 	scripts/run-demo $(WIN)
+
+# The release: stripped DLL (and companion program) with debug files, zip, setup program.
+dist: deps $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) --target dist -j $(JOBS)
+
+# The README's pictures: the demo's screenshots and animation, copied into docs/.
+docs: demo
+	cp $(BUILD)/demo/docs/*.png $(BUILD)/demo/docs/*.gif docs/
 
 bench: win32
 	scripts/wine-prefix

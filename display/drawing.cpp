@@ -1,6 +1,7 @@
 #include "display/drawing.h"
 #include <climits>
 #include <initializer_list>
+#include "plugin/clamp.h"
 #include "plugin/state.h"
 #include "settings/settings.h"
 
@@ -18,7 +19,8 @@ LockHolder DrawingLock;
 // The text every line pitch is measured with: in the lyric window and in the General page.
 const char SampleText[] = "Wuno";
 const int SampleLength = 4;
-const char FallbackFace[] = "Arial";
+// The face a failed font falls back to is the setting's initial one.
+const char* const FallbackFace = DefaultSettings.FontName;
 
 // A memory context kept across frames, with what is selected into it now and the stock
 // objects it was made with, which go back in before anything selected is deleted.
@@ -136,7 +138,7 @@ int MeasureLineHeight(HFONT font, int lineSpace) {
         DeleteDC(memory);
     }
     long long pitch = static_cast<long long>(lineSpace) + height;
-    return pitch > INT_MAX ? INT_MAX : (pitch < INT_MIN ? INT_MIN : static_cast<int>(pitch));
+    return ClampToInt(pitch);
 }
 
 void MakeLyricFontAndBrush() {

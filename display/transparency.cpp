@@ -1,6 +1,6 @@
 #include "display/transparency.h"
 #include "plugin/state.h"
-#include "resources/resource.h"
+#include "display/lyric_window.h"
 #include "settings/settings.h"
 
 // Everything here runs on the lyric window's thread: the hook hands its work to the window, and
@@ -36,12 +36,19 @@ void CaptureFirstBackground() {
     ReleaseDC(nullptr, screen);
 }
 
+CaptureTimerStarter StartCaptureTimer = SetTimer;
+
 void StartBackgroundCapture(HWND window) {
+    // Only the timer's expiry ends a capture. Without a timer the window would stay shrunk and
+    // every tick silenced, so a capture that cannot be timed does not start: the window stays
+    // where it is and the old snapshot, if any, stays in use. A second call before the expiry
+    // replaces the timer, which restarts the 50 ms.
+    if (StartCaptureTimer(window, CaptureTimer, 50, nullptr) == 0) {
+        return;
+    }
     // Raised before the move, so the window procedure does not record the zero geometry.
     InterlockedExchange(&DisplayState.CapturePending, 1);
     MoveWindow(window, 0, 0, 0, 0, TRUE);
-    // A second call before the expiry replaces the timer, which restarts the 50 ms.
-    SetTimer(window, CAPTURE_TIMER_ID, 50, nullptr);
 }
 
 void RecaptureBackground() {

@@ -177,8 +177,9 @@ void HostStopVis() {
     if (!Thread) {
         return;
     }
-    Command = VisCommand::Quit;
-    SetEvent(CommandEvent);
+    // Waits for the quit's done signal as for any command: left set, the auto-reset event would
+    // let the next start's wait return before that run's initialise has answered.
+    Send(VisCommand::Quit);
     CloseThread();
 }
 

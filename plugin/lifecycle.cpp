@@ -14,30 +14,13 @@
 #include "plugin/host_messages.h"
 #include "plugin/module.h"
 #include "plugin/state.h"
-#include "resources/resource.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "settings/sharing.h"
 
-int SongLengthInMs(HWND host) {
-    long long ms = static_cast<long long>(QuerySongLength(host)) * 1000;
-    if (ms > INT_MAX) {
-        return INT_MAX;
-    }
-    if (ms < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(ms);
-}
-
 namespace {
 void ShowStartFailure(HWND owner, const char* text) {
     MessageBoxA(owner, text, "blah", MB_OK);
-}
-
-void CheckItem(UINT id, bool checked) {
-    CheckMenuItem(DisplayState.ContextMenu, id,
-                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 bool RegisterLyricWindowClass(HINSTANCE instance) {
@@ -69,19 +52,6 @@ void MakeFirstBackBuffer() {
         DrawFrameBorder(memory, &whole);
     }
     LeaveDrawingLock();
-}
-
-void MakeContextMenu(HINSTANCE instance) {
-    DisplayState.ContextMenu = LoadMenuA(instance, MAKEINTRESOURCEA(IDM_CONTEXT));
-    CheckItem(IDM_ALWAYS_ON_TOP, Settings.AlwaysOnTop != 0);
-    CheckItem(IDM_BORDER, Settings.Border != 0);
-    CheckItem(IDM_TRANSPARENT, Settings.Transparent != 0);
-    CheckItem(IDM_VIEW_NORMAL, true);
-    CheckItem(IDM_VIEW_FULLSCREEN, false);
-    if (!SwitchToHorizontalWhenTooLow(Settings.Screen_h)) {
-        CheckItem(IDM_SCROLL_VERTICAL, Settings.ScrollMode == 0);
-        CheckItem(IDM_SCROLL_HORIZONTAL, Settings.ScrollMode == 1);
-    }
 }
 
 void LookUpLyrics(HWND host) {

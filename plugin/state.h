@@ -14,6 +14,9 @@
 //    partial save) change only while the vis thread waits at a safe point between ticks (see
 //    settings/sharing.h), so a lookup, a fit or a frame sees them whole, and the reload an
 //    apply asks for by emptying LastTitle is never written over by a tick in progress.
+// The flags that describe the lyric window (FullScreen, CapturePending, Hidden, HostMinimized,
+// InSizeMove, RecaptureNeeded) are lowered when the window is destroyed, so the render tick can
+// answer a quit and a second initialise in the same load starts from a window that matches them.
 struct DisplayStateRecord {
     HHOOK HostHook;
     HWND HostWindow;

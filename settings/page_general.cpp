@@ -59,14 +59,6 @@ int SelectedRow(HWND page, int comboId, int count, int fallback) {
     return (index >= 0 && index < count) ? static_cast<int>(index) : fallback;
 }
 
-bool IsTicked(HWND page, int id) {
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Tick(HWND page, int id, int flag) {
-    CheckDlgButton(page, id, flag != 0 ? BST_CHECKED : BST_UNCHECKED);
-}
-
 int CALLBACK AddTrueTypeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType,
                              LPARAM faceList) {
     if ((fontType & TRUETYPE_FONTTYPE) == 0) {
@@ -77,22 +69,13 @@ int CALLBACK AddTrueTypeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD fon
     return (added == CB_ERR || added == CB_ERRSPACE) ? 0 : 1;
 }
 
-void InitialiseSpin(HWND page, int spinId, int low, int high, int position) {
-    SendDlgItemMessageA(page, spinId, UDM_SETRANGE, 0, MAKELPARAM(high, low));
-    SendDlgItemMessageA(page, spinId, UDM_SETPOS, 0, MAKELPARAM(LOWORD(position), 0));
-}
-
 // ---------------------------------------------------------------- colour swatches
 
 LRESULT OnSwatchPaint(HWND swatch) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(swatch, &paint);
-    RECT r;
-    GetClientRect(swatch, &r);
-    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-    InflateRect(&r, -2, -2);
     HBRUSH brush = CreateSolidBrush(SwatchColour(swatch));
-    FillRect(dc, &r, brush);
+    PaintSunkenFrame(dc, swatch, brush);
     DeleteObject(brush);
     EndPaint(swatch, &paint);
     return 0;
@@ -146,8 +129,8 @@ void ReadPreviewChoices(HWND page, PreviewChoices* choices) {
     choices->Align = SelectedRow(page, IDC_ALIGNMENT, TextAlignCount, 0);
     choices->Space = SpinPosition(page, IDC_LINE_SPACE_SPIN);
     choices->Size = SpinPosition(page, IDC_FONT_SIZE_SPIN);
-    choices->Bold = IsTicked(page, IDC_BOLD);
-    choices->Italic = IsTicked(page, IDC_ITALIC);
+    choices->Bold = IsBoxTicked(page, IDC_BOLD);
+    choices->Italic = IsBoxTicked(page, IDC_ITALIC);
     choices->Active = SwatchColour(GetDlgItem(page, IDC_SWATCH_ACTIVE));
     choices->Inactive = SwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE));
     choices->Background = SwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND));
@@ -182,12 +165,8 @@ LRESULT OnPreviewPaint(HWND pane) {
 
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(pane, &paint);
-    RECT r;
-    GetClientRect(pane, &r);
-    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-    InflateRect(&r, -2, -2);
     HBRUSH background = CreateSolidBrush(choices.Background);
-    FillRect(dc, &r, background);
+    RECT r = PaintSunkenFrame(dc, pane, background);
     int width = r.right - r.left;
     int height = r.bottom - r.top;
     if (width > 0 && height > 0) {
@@ -305,8 +284,8 @@ void FillGeneralPage(HWND page) {
     SetDlgItemInt(page, IDC_FONT_SIZE, static_cast<UINT>(Settings.FontSize), TRUE);
     InitialiseSpin(page, IDC_FONT_SIZE_SPIN, 8, 36, Settings.FontSize);
 
-    Tick(page, IDC_BOLD, Settings.Bold);
-    Tick(page, IDC_ITALIC, Settings.Italic);
+    TickBox(page, IDC_BOLD, Settings.Bold);
+    TickBox(page, IDC_ITALIC, Settings.Italic);
 
     for (const SwatchBinding& binding : Swatches) {
         HWND swatch = GetDlgItem(page, binding.Id);
@@ -340,8 +319,8 @@ void ApplyGeneralPage(HWND page) {
     int alignment = SelectedRow(page, IDC_ALIGNMENT, TextAlignCount, Settings.Alignment);
     int lineSpace = SpinPosition(page, IDC_LINE_SPACE_SPIN);
     int fontSize = SpinPosition(page, IDC_FONT_SIZE_SPIN);
-    bool bold = IsTicked(page, IDC_BOLD);
-    bool italic = IsTicked(page, IDC_ITALIC);
+    bool bold = IsBoxTicked(page, IDC_BOLD);
+    bool italic = IsBoxTicked(page, IDC_ITALIC);
     COLORREF active = SwatchColour(GetDlgItem(page, IDC_SWATCH_ACTIVE));
     COLORREF inactive = SwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE));
     COLORREF background = SwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND));

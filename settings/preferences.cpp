@@ -270,9 +270,3 @@ void RunPreferencesFromMenu(HWND lyricWindow) {
     InvalidateRect(lyricWindow, nullptr, TRUE);
     SaveSettings(module, true);
 }
-
-int SpinPosition(HWND page, int spinId) {
-    // The up-down control answers with the buddy's number when it is valid and in range, and
-    // otherwise with the last valid position it held.
-    return static_cast<int>(SendDlgItemMessageA(page, spinId, UDM_GETPOS32, 0, 0));
-}

@@ -33,6 +33,12 @@ std::string& OpenLog() {
     return log;
 }
 
+// Sizes of the blocks handed out and not yet released, so a check can bound an offset by them.
+std::map<const void*, size_t>& Blocks() {
+    static std::map<const void*, size_t> blocks;
+    return blocks;
+}
+
 int failAllocations = 0;
 int openFiles = 0;
 DWORD lastError = 0;
@@ -56,7 +62,15 @@ void* Allocate(UINT flags, size_t bytes) {
     if (block && (flags & GMEM_ZEROINIT)) {
         memset(block, 0, bytes == 0 ? 1 : bytes);
     }
+    if (block) {
+        Blocks()[block] = bytes;
+    }
     return block;
+}
+
+void Release(void* block) {
+    Blocks().erase(block);
+    free(block);
 }
 } // namespace
 
@@ -92,6 +106,11 @@ void StandinFailAllocations(int count) {
 
 int StandinOpenFileCount() {
     return openFiles;
+}
+
+size_t StandinBlockSize(const void* block) {
+    auto found = Blocks().find(block);
+    return found == Blocks().end() ? 0 : found->second;
 }
 
 void StandinSetMessageHandler(StandinMessageHandler handler) {
@@ -188,7 +207,7 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
-    free(block);
+    Release(block);
     return nullptr;
 }
 
@@ -197,7 +216,7 @@ HLOCAL LocalAlloc(UINT flags, size_t bytes) {
 }
 
 HLOCAL LocalFree(HLOCAL block) {
-    free(block);
+    Release(block);
     return nullptr;
 }
 

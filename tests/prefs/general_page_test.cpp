@@ -259,15 +259,16 @@ TEST_F(PreferencesTest, SpinsKeepTheirRangesAndTheLastValidNumberTyped) {
         EXPECT_EQ(range.Low, low) << range.Spin;
         EXPECT_EQ(range.High, high) << range.Spin;
     }
-    // Each row is typed and applied in turn: a number out of range or not a number leaves the
-    // value of the last valid one.
+    // Each row is typed and applied in turn: a number out of range, not a number or an emptied
+    // box leaves the value of the last valid one (at first the one the page was filled with).
     struct Typed {
         const char* Size;
         const char* Space;
         int SizeStored, SpaceStored;
     };
-    const Typed rows[] = {
-        {"20", "999", 20, 999}, {"40", "1000", 20, 999}, {"7", "x", 20, 999}, {"8", "0", 8, 0}};
+    const Typed rows[] = {{"", "", 14, 1},     {"20", "999", 20, 999}, {"40", "1000", 20, 999},
+                          {"7", "x", 20, 999}, {"8", "0", 8, 0},       {"12", "7", 12, 7},
+                          {"", "", 12, 7},     {"036", "+5", 36, 5},   {"12 ", "-", 36, 5}};
     for (const Typed& row : rows) {
         TypeInto(page, IDC_FONT_SIZE, row.Size);
         TypeInto(page, IDC_LINE_SPACE, row.Space);
@@ -276,7 +277,7 @@ TEST_F(PreferencesTest, SpinsKeepTheirRangesAndTheLastValidNumberTyped) {
         EXPECT_EQ(row.SpaceStored, Settings.LineSpace) << row.Space;
     }
     Press(IDCANCEL);
-    EXPECT_EQ(8, SavedNumber("FontSize"));
+    EXPECT_EQ(36, SavedNumber("FontSize"));
 }
 
 TEST_F(PreferencesTest, ApplyRemakesTheLyricFontBrushAndLineHeight) {

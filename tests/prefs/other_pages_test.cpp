@@ -67,7 +67,8 @@ TEST_F(PreferencesTest, LyricsPathPageStoresItsBoxesFolderAndLastPathCount) {
         const char* Text;
         int Stored;
     };
-    for (const Typed& typed : {Typed{"5", 5}, {"20", 5}, {"16", 16}, {"-1", 16}}) {
+    for (const Typed& typed :
+         {Typed{"", 0}, {"5", 5}, {"20", 5}, {"", 5}, {"16", 16}, {"-1", 16}}) {
         TypeInto(page, IDC_LAST_PATH, typed.Text);
         Press(IDC_APPLY);
         EXPECT_EQ(typed.Stored, Settings.MP3LastPath) << typed.Text;

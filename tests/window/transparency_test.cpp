@@ -1,5 +1,6 @@
 #include "tests/window/window_fixture.h"
 #include "display/drawing.h"
+#include "display/fit.h"
 #include "display/lyric_window.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
@@ -167,3 +168,76 @@ TEST_F(LyricWindowTest, TransparencyOffAndOnAgainTakesAFreshSnapshotOnceTheTimer
     DestroyWindow(second);
     DestroyWindow(first);
 }
+
+namespace {
+// A way a hidden transparent window is hidden and brought back.
+struct ReturnFromZeroSize {
+    const char* Name;
+    void (*Hide)(HWND window);
+    void (*Show)(HWND window);
+};
+
+void PrintTo(const ReturnFromZeroSize& r, std::ostream* out) {
+    *out << r.Name;
+}
+
+void HideForWantOfLyric(HWND) {
+    DisplayState.NoLyrics = 1;
+    FitWindow();
+}
+
+void MinimiseTheHost(HWND window) {
+    SendMessageA(window, HostMinimizedMessage, 0, 0);
+}
+
+const ReturnFromZeroSize Returns[] = {
+    {"a lyric after a song without", HideForWantOfLyric,
+     [](HWND) {
+         DisplayState.NoLyrics = 0;
+         FitWindow();
+     }},
+    {"HideNoLyric turned off", HideForWantOfLyric,
+     [](HWND) {
+         Settings.HideNoLyric = 0;
+         FitWindow();
+     }},
+    {"the host restored", MinimiseTheHost,
+     [](HWND window) { SendMessageA(window, HostRestoredMessage, 0, 0); }},
+    {"a tray click", MinimiseTheHost,
+     [](HWND window) { SendMessageA(window, TrayCallbackMessage, TrayIconId, WM_LBUTTONUP); }},
+};
+
+class HiddenTransparentWindow : public LyricWindowTest,
+                                public ::testing::WithParamInterface<ReturnFromZeroSize> {};
+} // namespace
+
+// What lies behind the window changes while it is at zero size; the snapshot it comes back with
+// is the screen there now, not the one from before it was hidden.
+TEST_P(HiddenTransparentWindow, ComesBackShowingWhatIsBehindItNow) {
+    HWND before = CreateColourWindow(80, 80, 360, 200, Behind);
+    Settings.Transparent = 1;
+    Settings.HideNoLyric = 1;
+    Settings.AutoMinimize = 1;
+    Settings.Border = 0;
+    LoadLines({"first line", "second line"});
+    CreateLyricWindow();
+    PumpPending();
+    ASSERT_EQ(Behind, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+
+    GetParam().Hide(window);
+    RECT hidden = WindowRect(window);
+    ASSERT_TRUE(IsRectEmpty(&hidden));
+    HWND now = CreateColourWindow(80, 80, 360, 200, Beside);
+    PumpPending();
+    GetParam().Show(window);
+    RECT shown = WindowRect(window);
+    const RECT stored = {100, 100, 400, 250};
+    EXPECT_TRUE(EqualRect(&stored, &shown));
+    EXPECT_EQ(Beside, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    PumpPending();
+    EXPECT_EQ(Beside, ScreenPixel(380, 175)) << "the frame's background";
+    DestroyWindow(now);
+    DestroyWindow(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayBack, HiddenTransparentWindow, ::testing::ValuesIn(Returns));

@@ -115,16 +115,7 @@ void LyricWindowTest::CreateLyricWindow() {
     if (Settings.Transparent) {
         CaptureFirstBackground();
     }
-    DisplayState.ContextMenu = LoadMenuA(ModuleInstance, MAKEINTRESOURCEA(IDM_CONTEXT));
-    SetMenuCheck(IDM_ALWAYS_ON_TOP, Settings.AlwaysOnTop != 0);
-    SetMenuCheck(IDM_BORDER, Settings.Border != 0);
-    SetMenuCheck(IDM_TRANSPARENT, Settings.Transparent != 0);
-    SetMenuCheck(IDM_VIEW_NORMAL, true);
-    SetMenuCheck(IDM_VIEW_FULLSCREEN, false);
-    if (!SwitchToHorizontalWhenTooLow(Settings.Screen_h)) {
-        SetMenuCheck(IDM_SCROLL_VERTICAL, Settings.ScrollMode == 0);
-        SetMenuCheck(IDM_SCROLL_HORIZONTAL, Settings.ScrollMode == 1);
-    }
+    MakeContextMenu(ModuleInstance);
     UpdateWindow(window);
 }
 
