@@ -4,6 +4,7 @@
 BUILD   := build
 WIN     := $(BUILD)/win32
 NATIVE  := $(BUILD)/native
+TSAN    := $(BUILD)/tsan
 FUZZDIR := $(BUILD)/fuzz
 JOBS    := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
@@ -13,8 +14,8 @@ export WINEDEBUG        := -all
 export WINEDLLOVERRIDES := mscoree,mshtml=
 export WINEARCH         := win32
 
-.PHONY: all deps dll win32 native fuzz-build test test-win32 test-native fuzz fuzz-ci demo docs bench \
-        dist clean
+.PHONY: all deps dll win32 native tsan fuzz-build test test-win32 test-native test-tsan fuzz \
+        fuzz-ci demo docs bench dist clean
 
 all: dll
 
@@ -26,6 +27,9 @@ $(WIN)/CMakeCache.txt: | deps
 
 $(NATIVE)/CMakeCache.txt: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug
+
+$(TSAN)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DSORIVEL_THREAD_SANITIZER=ON
 
 $(FUZZDIR)/CMakeCache.txt: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=Debug -DSORIVEL_FUZZ=ON
@@ -39,6 +43,9 @@ win32: deps $(WIN)/CMakeCache.txt
 native: deps $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) -j $(JOBS)
 
+tsan: deps $(TSAN)/CMakeCache.txt
+	cmake --build $(TSAN) -j $(JOBS)
+
 fuzz-build: deps $(FUZZDIR)/CMakeCache.txt
 	cmake --build $(FUZZDIR) -j $(JOBS)
 
@@ -50,6 +57,10 @@ test-win32: win32 dist
 test-native: native
 	ctest --test-dir $(NATIVE) --output-on-failure
 
+# The native tests again under ThreadSanitizer: the settings shared across threads.
+test-tsan: tsan
+	ctest --test-dir $(TSAN) --output-on-failure
+
 # CI's fuzz budget: replay the regression inputs, then a minute per target.
 fuzz-ci: fuzz-build
 	scripts/run-fuzzers $(FUZZDIR) 60
@@ -57,7 +68,7 @@ fuzz-ci: fuzz-build
 fuzz: fuzz-build
 	scripts/run-fuzzers $(FUZZDIR) $(FUZZ_SECONDS)
 
-test: test-native test-win32 fuzz-ci
+test: test-native test-tsan test-win32 fuzz-ci
 	@echo "all test runs passed"
 
 demo: win32

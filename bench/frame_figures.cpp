@@ -2,6 +2,7 @@
 // its border and one copy to the window), done in contexts of the bench's own that are made
 // once; the long lyric; the frames drawn while a song plays against the frames that differ.
 #include "bench/figures.h"
+#include "display/drawing.h"
 #include "display/frame.h"
 #include "display/scroll.h"
 #include "host/host.h"
@@ -41,8 +42,8 @@ int CallsWithText(const std::vector<TextCall>& calls) {
 // The work of one frame, made ready in contexts of the bench's own so that each piece can be
 // timed alone and the floor pays for no context or selection: a canvas of the frame's size
 // with the lyric font and the frame's text mode, a private copy of the background snapshot
-// (a bitmap is selected into one context at a time, and the frame selects the plug-in's own),
-// and bitmaps to select in and out of a spare context as a frame that makes its contexts must.
+// (a bitmap is selected into one context at a time, and the plug-in keeps its own selected),
+// and bitmaps to select in and out of a spare context, as a frame that made its contexts would.
 struct FrameWork {
     HDC Target;
     HDC Compose, Snapshot, Spare;
@@ -61,34 +62,26 @@ void PrepareFrameWork(FrameWork& work, HDC target, bool horizontal) {
     work.Compose = CreateCompatibleDC(target);
     work.Snapshot = CreateCompatibleDC(target);
     work.Spare = CreateCompatibleDC(target);
-    work.Canvas = CreateCompatibleBitmap(target, w, h);
-    work.SnapshotCopy = CreateCompatibleBitmap(target, w, h);
+    // The frame's own kind of bitmap for the canvas and the snapshot, so the floor's drawing
+    // costs what the frame's does.
+    work.Canvas = CreateFrameBitmap(w, h);
+    work.SnapshotCopy = CreateFrameBitmap(w, h);
     work.Compatible = CreateCompatibleBitmap(target, w, h);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    work.Section = CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    work.Section = CreateFrameBitmap(w, h);
     work.Brush = CreateSolidBrush(Settings.Background);
     work.OldCanvas = SelectObject(work.Compose, work.Canvas);
     work.OldFont = SelectObject(work.Compose, DisplayState.LyricFont);
     work.OldSnapshot = SelectObject(work.Snapshot, work.SnapshotCopy);
     SetBkMode(work.Compose, TRANSPARENT);
     SetTextAlign(work.Compose, TextAlignTable[0]); // left, as the bench's settings have it
-    // What the window shows behind a transparent frame, copied once through a context of the
-    // bench's own; the copy is not timed.
-    if (DisplayState.BackgroundSnapshot) {
-        HDC source = CreateCompatibleDC(target);
-        HGDIOBJ old = SelectObject(source, DisplayState.BackgroundSnapshot);
-        if (old) {
-            BitBlt(work.Snapshot, 0, 0, w, h, source, 0, 0, SRCCOPY);
-            SelectObject(source, old);
-        }
-        DeleteDC(source);
+    // What the window shows behind a transparent frame, copied once from the plug-in's kept
+    // snapshot context; the copy is not timed.
+    EnterDrawingLock();
+    HDC snapshot = DisplayState.BackgroundSnapshot ? SnapshotContext() : nullptr;
+    if (snapshot) {
+        BitBlt(work.Snapshot, 0, 0, w, h, snapshot, 0, 0, SRCCOPY);
     }
+    LeaveDrawingLock();
     work.Calls = EntriesInView(horizontal);
 }
 
@@ -132,13 +125,14 @@ void CopyToWindow(FrameWork& work) {
     BitBlt(work.Target, 0, 0, work.Width, work.Height, work.Compose, 0, 0, SRCCOPY);
 }
 
-// A bitmap selected into a context and out again, as a frame that makes its contexts must.
+// A bitmap selected into a context and out again, as a frame that made its contexts would.
 void SelectInAndOut(FrameWork& work, HBITMAP bitmap) {
     HGDIOBJ old = SelectObject(work.Spare, bitmap);
     SelectObject(work.Spare, old);
 }
 
-// Two contexts made, a canvas and the font selected in and out, both deleted; nothing drawn.
+// Two contexts made, a canvas and the font selected in and out, both deleted, nothing drawn:
+// what a frame without kept contexts would pay besides its drawing.
 void MakeTwoContexts(FrameWork& work) {
     HDC compose = CreateCompatibleDC(work.Target);
     HDC snapshot = CreateCompatibleDC(work.Target);
@@ -184,11 +178,11 @@ void MeasureFrame(const char* name, bool horizontal, bool transparent, HDC targe
     AddPart(name, "its text calls", t[3], t[2], note);
     AddPart(name, "its 3-D border", t[4], t[2], "DrawFrameBorder alone");
     AddPart(name, "two memory contexts made per frame", t[5], t[2],
-            "made, a canvas and the font selected in and out, deleted");
+            "made, a canvas and the font selected in and out, deleted: what kept contexts save");
     AddPart(name, "a screen-compatible bitmap in and out", t[6], t[2],
             "one select into a context and one back");
     AddPart(name, "a DIB section in and out", t[7], t[2],
-            "the same for a 32-bit DIB section of the frame's size");
+            "the same for the frame's own bitmap (a 32-bit DIB section)");
     ReleaseFrameWork(work);
 }
 

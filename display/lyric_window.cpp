@@ -11,6 +11,7 @@
 #include "resources/resource.h"
 #include "settings/preferences.h"
 #include "settings/settings.h"
+#include "settings/sharing.h"
 
 const char LyricWindowClassName[] = "Wuno_VisLyric";
 
@@ -513,6 +514,9 @@ LRESULT CALLBACK LyricWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return OnHostMinimized(window);
     case HostRestoredMessage:
         return OnHostRestored();
+    case SettingsSafePointMessage:
+        ServeSettingsChanges();
+        return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

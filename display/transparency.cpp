@@ -7,32 +7,16 @@
 // a fit that moves a transparent window only raises RecaptureNeeded; the composition follows
 // in the window procedure's position-change handling.
 
-void ReplaceBackBuffer(int cx, int cy) {
-    if (DisplayState.BackBuffer) {
-        DeleteObject(DisplayState.BackBuffer);
-    }
-    HDC screen = GetDC(nullptr);
-    DisplayState.BackBuffer = CreateCompatibleBitmap(screen, cx, cy);
-    ReleaseDC(nullptr, screen);
-}
-
-void ReleaseBackgroundSnapshot() {
-    if (DisplayState.BackgroundSnapshot) {
-        DeleteObject(DisplayState.BackgroundSnapshot);
-        DisplayState.BackgroundSnapshot = nullptr;
-    }
-}
-
 namespace {
 // A new snapshot of w x h holding the screen at (x, y).
 void TakeSnapshot(HDC screen, int x, int y, int w, int h) {
-    ReleaseBackgroundSnapshot();
-    HDC memory = CreateCompatibleDC(screen);
-    DisplayState.BackgroundSnapshot = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.BackgroundSnapshot);
-    BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
+    ReplaceBackgroundSnapshot(w, h);
+    EnterDrawingLock();
+    HDC snapshot = SnapshotContext();
+    if (snapshot) {
+        BitBlt(snapshot, 0, 0, w, h, screen, x, y, SRCCOPY);
+    }
+    LeaveDrawingLock();
 }
 } // namespace
 
@@ -43,11 +27,12 @@ void CaptureFirstBackground() {
     const int h = Settings.Screen_h;
     HDC screen = GetDC(nullptr);
     TakeSnapshot(screen, x, y, w, h);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.BackBuffer);
-    BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
+    EnterDrawingLock();
+    HDC frame = BackBufferContext();
+    if (frame) {
+        BitBlt(frame, 0, 0, w, h, screen, x, y, SRCCOPY);
+    }
+    LeaveDrawingLock();
     ReleaseDC(nullptr, screen);
 }
 
@@ -80,38 +65,32 @@ void RecaptureBackground() {
 
 void ComposeBackground(int x, int y, int cx, int cy, bool sizeChanges) {
     HDC screen = GetDC(nullptr);
-    HDC snapshot = CreateCompatibleDC(screen);
-    HDC composed = CreateCompatibleDC(screen);
     if (sizeChanges) {
         ReplaceBackBuffer(cx, cy);
     }
-    HGDIOBJ previousComposed = SelectObject(composed, DisplayState.BackBuffer);
+    EnterDrawingLock();
+    HDC composed = BackBufferContext();
     // Without a snapshot (transparency on, first capture not yet taken) the screen alone makes
     // the new one.
-    HGDIOBJ previousSnapshot = nullptr;
-    if (DisplayState.BackgroundSnapshot) {
-        previousSnapshot = SelectObject(snapshot, DisplayState.BackgroundSnapshot);
-    }
-    // The screen first; where the new rectangle overlaps the old one it shows the lyric window
-    // itself, so the stored background is laid over that part.
-    BitBlt(composed, 0, 0, cx, cy, screen, x, y, SRCCOPY);
-    if (DisplayState.BackgroundSnapshot) {
-        BitBlt(composed, Settings.Screen_x - x, Settings.Screen_y - y, Settings.Screen_w,
-               Settings.Screen_h, snapshot, 0, 0, SRCCOPY);
-    }
-    if (sizeChanges || !DisplayState.BackgroundSnapshot) {
-        if (DisplayState.BackgroundSnapshot) {
-            SelectObject(snapshot, previousSnapshot);
-            DeleteObject(DisplayState.BackgroundSnapshot);
+    bool hadSnapshot = DisplayState.BackgroundSnapshot != nullptr;
+    if (composed) {
+        // The screen first; where the new rectangle overlaps the old one it shows the lyric
+        // window itself, so the stored background is laid over that part.
+        BitBlt(composed, 0, 0, cx, cy, screen, x, y, SRCCOPY);
+        HDC snapshot = hadSnapshot ? SnapshotContext() : nullptr;
+        if (snapshot) {
+            BitBlt(composed, Settings.Screen_x - x, Settings.Screen_y - y, Settings.Screen_w,
+                   Settings.Screen_h, snapshot, 0, 0, SRCCOPY);
         }
-        DisplayState.BackgroundSnapshot = CreateCompatibleBitmap(screen, cx, cy);
-        previousSnapshot = SelectObject(snapshot, DisplayState.BackgroundSnapshot);
+        if (sizeChanges || !hadSnapshot) {
+            ReplaceBackgroundSnapshot(cx, cy);
+        }
+        snapshot = SnapshotContext();
+        if (snapshot) {
+            BitBlt(snapshot, 0, 0, cx, cy, composed, 0, 0, SRCCOPY);
+        }
     }
-    BitBlt(snapshot, 0, 0, cx, cy, composed, 0, 0, SRCCOPY);
-    SelectObject(snapshot, previousSnapshot);
-    SelectObject(composed, previousComposed);
-    DeleteDC(composed);
-    DeleteDC(snapshot);
+    LeaveDrawingLock();
     ReleaseDC(nullptr, screen);
     InterlockedExchange(&DisplayState.RecaptureNeeded, 0);
 }

@@ -2,9 +2,8 @@
 // is laid over, taken with the window out of the way and carried along when the window moves.
 #pragma once
 #include <windows.h>
+#include "display/drawing.h" // the bitmaps themselves: ReplaceBackBuffer, ReleaseBackgroundSnapshot
 
-// The frame bitmap anew at cx x cy, compatible with the screen; the old one is released.
-void ReplaceBackBuffer(int cx, int cy);
 // Initialise's first capture, with BackBuffer already of Screen_w x Screen_h: a new
 // BackgroundSnapshot of the screen area at Screen_x, Screen_y, and the same area in BackBuffer.
 void CaptureFirstBackground();
@@ -21,5 +20,3 @@ void RecaptureBackground();
 // The background for the window's new rectangle while the Screen_ settings still hold the old
 // one: the screen for the newly covered area, the old snapshot where the rectangles overlap.
 void ComposeBackground(int x, int y, int cx, int cy, bool sizeChanges);
-// Releases and empties BackgroundSnapshot; callers have lowered Transparent first.
-void ReleaseBackgroundSnapshot();

@@ -2,6 +2,7 @@
 #include "settings/preferences_pages.h"
 #include <commctrl.h>
 #include <commdlg.h>
+#include "display/drawing.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
@@ -18,10 +19,6 @@ namespace {
 static_assert(sizeof(void*) != 4 || sizeof(CHOOSECOLORA) == 36, "colour picker record");
 
 const char* const AlignmentNames[TextAlignCount] = {"Left", "Center", "Right"};
-
-// The text every line pitch is measured with, here and in the lyric window.
-const char SampleText[] = "Wuno";
-const int SampleLength = 4;
 
 struct SwatchBinding {
     int Id;
@@ -60,21 +57,6 @@ bool SelectedEntryText(HWND combo, char* out, int size) {
 int SelectedRow(HWND page, int comboId, int count, int fallback) {
     LRESULT index = SendDlgItemMessageA(page, comboId, CB_GETCURSEL, 0, 0);
     return (index >= 0 && index < count) ? static_cast<int>(index) : fallback;
-}
-
-// The lyric font as the lyric window makes it; the caller deletes it.
-HFONT MakeLyricFont(int size, bool bold, bool italic, int charSet, const char* face) {
-    return CreateFontA(-size, 0, 0, 0, bold ? FW_BOLD : 0, italic ? TRUE : FALSE, FALSE, FALSE,
-                       static_cast<DWORD>(charSet), 0, 0, 0, 0, face);
-}
-
-// Height of the sample text in `font`, measured on `dc`; the DC's font is put back.
-int SampleHeight(HDC dc, HFONT font) {
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, SampleText, SampleLength, &extent);
-    SelectObject(dc, previous);
-    return extent.cy;
 }
 
 int CALLBACK AddTrueTypeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType,
@@ -156,12 +138,10 @@ void ReadPreviewChoices(HWND page, PreviewChoices* choices) {
 
 // Draws the two sample lines into the off-screen `dc` of `width` x `height` pixels.
 void ComposePreview(HDC dc, int width, int height, const PreviewChoices& choices) {
-    HFONT font = MakeLyricFont(choices.Size, choices.Bold, choices.Italic,
-                               CharsetTable[choices.Row].CharSet, choices.Face);
+    HFONT font = MakeLyricFont({choices.Size, choices.Bold, choices.Italic,
+                                CharsetTable[choices.Row].CharSet, choices.Face});
     HGDIOBJ previousFont = SelectObject(dc, font);
-    SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, SampleText, SampleLength, &extent);
-    int pitch = choices.Space + extent.cy;
+    int pitch = choices.Space + SampleTextHeight(dc);
     int top = height > 2 * pitch ? (height - 2 * pitch) / 2 : 0;
     int x = 3;
     if (choices.Align == 1) {
@@ -345,14 +325,11 @@ void ApplyGeneralPage(HWND page) {
     COLORREF inactive = SwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE));
     COLORREF background = SwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND));
 
-    // A frame may be drawing with the current font and brush on the vis thread: the new
-    // objects are made and measured first, swapped in under the drawing lock, and the old ones
-    // deleted only once no frame can still hold them.
-    HFONT font = MakeLyricFont(fontSize, bold, italic, CharsetTable[language].CharSet, face);
+    // The new objects are made and measured first; the settings and the objects then change
+    // together under the drawing lock, so no frame sees the new colours with the old font.
+    HFONT font = MakeLyricFont({fontSize, bold, italic, CharsetTable[language].CharSet, face});
     HBRUSH brush = CreateSolidBrush(background);
-    HDC screen = GetDC(nullptr);
-    int sampleHeight = SampleHeight(screen, font);
-    ReleaseDC(nullptr, screen);
+    int lineHeight = MeasureLineHeight(font, lineSpace);
 
     EnterDrawingLock();
     Settings.Language = language;
@@ -365,19 +342,8 @@ void ApplyGeneralPage(HWND page) {
     Settings.Active = active;
     Settings.Inactive = inactive;
     Settings.Background = background;
-    HFONT oldFont = DisplayState.LyricFont;
-    HBRUSH oldBrush = DisplayState.BackgroundBrush;
-    DisplayState.LyricFont = font;
-    DisplayState.BackgroundBrush = brush;
-    LineHeight = lineSpace + sampleHeight;
+    ReplaceFontAndBrush(font, brush, lineHeight);
     LeaveDrawingLock();
-
-    if (oldFont != nullptr) {
-        DeleteObject(oldFont);
-    }
-    if (oldBrush != nullptr) {
-        DeleteObject(oldBrush);
-    }
     // Last, so the next tick's lookup and fit see everything above.
     LastTitle[0] = '\0';
 }

@@ -136,6 +136,6 @@ TEST_F(PreferencesTest, AboutPageIgnoresTheApplyCommandAndOkStillAppliesTheOther
     Click(Page(IDC_HIDE_NO_LYRIC), IDC_HIDE_NO_LYRIC); // an edit on a page never shown
     Press(IDOK);
     EXPECT_EQ(1, Settings.HideNoLyric);
-    EXPECT_NE(nullptr, DisplayState.LyricFont) << "the General page applied";
+    EXPECT_GT(LineHeight, 0) << "the General page applied";
     EXPECT_EQ('\0', LastTitle[0]);
 }

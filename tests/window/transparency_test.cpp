@@ -1,4 +1,5 @@
 #include "tests/window/window_fixture.h"
+#include "display/drawing.h"
 #include "display/fit.h"
 #include "display/lyric_window.h"
 #include "plugin/state.h"
@@ -14,9 +15,8 @@ const COLORREF Stripe = RGB(255, 255, 0);
 // Overwrites the snapshot with a pattern the screen never shows: magenta with a yellow band
 // at columns 50 to 59, so a composition can be told apart from a fresh screen read.
 void PaintSnapshotPattern() {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.BackgroundSnapshot);
+    EnterDrawingLock();
+    HDC memory = SnapshotContext();
     SIZE size = BitmapSize(DisplayState.BackgroundSnapshot);
     HBRUSH magenta = CreateSolidBrush(Marked);
     HBRUSH yellow = CreateSolidBrush(Stripe);
@@ -26,9 +26,7 @@ void PaintSnapshotPattern() {
     FillRect(memory, &band, yellow);
     DeleteObject(magenta);
     DeleteObject(yellow);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    LeaveDrawingLock();
 }
 } // namespace
 
@@ -49,9 +47,9 @@ TEST_F(LyricWindowTest, TransparentFramesShowTheScreenBehindInBackgroundAndStrip
     Command(IDM_TRANSPARENT);
     ASSERT_TRUE(PumpUntil([] { return DisplayState.CapturePending == 0; }));
     PumpPending();
-    EXPECT_EQ(Behind, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    EXPECT_EQ(AsShown(Behind), BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
     for (POINT p : {background, topStrip, bottomStrip}) {
-        EXPECT_EQ(Behind, ScreenPixel(p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_EQ(AsShown(Behind), ScreenPixel(p.x, p.y)) << p.x << "," << p.y;
     }
     DestroyWindow(behind);
 }
@@ -82,8 +80,8 @@ TEST_F(LyricWindowTest, ADragOfTenPixelsComposesFromTheOldSnapshotAndTheNewStrip
         EXPECT_EQ(Marked, BitmapPixel(snapshot, 50, 75));
         EXPECT_EQ(Marked, BitmapPixel(snapshot, 289, 75));
         // The strip the window covers for the first time: the screen there.
-        EXPECT_EQ(Beside, BitmapPixel(snapshot, 290, 75));
-        EXPECT_EQ(Beside, BitmapPixel(snapshot, 299, 75));
+        EXPECT_EQ(AsShown(Beside), BitmapPixel(snapshot, 290, 75));
+        EXPECT_EQ(AsShown(Beside), BitmapPixel(snapshot, 299, 75));
         if (dragging) {
             SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
         }
@@ -149,7 +147,7 @@ TEST_F(LyricWindowTest, TransparencyOffAndOnAgainTakesAFreshSnapshotOnceTheTimer
     Settings.Transparent = 1;
     CreateLyricWindow();
     PumpPending();
-    ASSERT_EQ(Behind, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    ASSERT_EQ(AsShown(Behind), BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
 
     Command(IDM_TRANSPARENT);
     EXPECT_EQ(nullptr, DisplayState.BackgroundSnapshot);
@@ -163,8 +161,8 @@ TEST_F(LyricWindowTest, TransparencyOffAndOnAgainTakesAFreshSnapshotOnceTheTimer
     EXPECT_EQ(nullptr, DisplayState.BackgroundSnapshot);
     ASSERT_TRUE(PumpUntil([] { return DisplayState.CapturePending == 0; }));
     ASSERT_NE(nullptr, DisplayState.BackgroundSnapshot);
-    EXPECT_EQ(Beside, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
-    EXPECT_EQ(Beside, BitmapPixel(DisplayState.BackgroundSnapshot, 10, 10));
+    EXPECT_EQ(AsShown(Beside), BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    EXPECT_EQ(AsShown(Beside), BitmapPixel(DisplayState.BackgroundSnapshot, 10, 10));
     EXPECT_EQ(100, Settings.Screen_x);
     EXPECT_EQ(300, Settings.Screen_w);
     DestroyWindow(second);
