@@ -112,31 +112,32 @@ TEST_F(LyricWindowTest, NoHidingForTheMinimisedHostInFullScreenOrWithoutAutoMini
     EXPECT_EQ(0, DisplayState.HostMinimized);
 }
 
-// A restore during a song without lyric used to leave the window hidden for every later song.
-TEST_F(LyricWindowTest, ARestoreWithoutLyricStillLetsTheNextLyricShowTheWindow) {
-    for (int hideNoLyric : {1, 0}) {
-        SCOPED_TRACE(hideNoLyric);
-        Settings.AutoMinimize = 1;
-        Settings.HideNoLyric = hideNoLyric;
-        CreateLyricWindow();
-        SendMessageA(window, HostMinimizedMessage, 0, 0);
-        DisplayState.NoLyrics = 1;
-        SendMessageA(window, HostRestoredMessage, 0, 0);
-        EXPECT_EQ(0, DisplayState.HostMinimized);
-        // The fit's rule decides: hidden for want of a lyric, or shown with the status text.
-        EXPECT_EQ(hideNoLyric, DisplayState.Hidden);
-        EXPECT_EQ(hideNoLyric ? 0 : 300, WindowRect(window).right - WindowRect(window).left);
+// HideNoLyric on or off.
+struct RestoreWithoutLyricTest : LyricWindowTest, ::testing::WithParamInterface<int> {};
 
-        LoadLines({"a line"}); // the next song has one
-        FitWindow();
-        EXPECT_EQ(0, DisplayState.Hidden);
-        RECT shown = WindowRect(window);
-        EXPECT_EQ(100, shown.left);
-        EXPECT_EQ(300, shown.right - shown.left);
-        TearDown();
-        SetUp();
-    }
+// A restore during a song without lyric used to leave the window hidden for every later song.
+TEST_P(RestoreWithoutLyricTest, StillLetsTheNextLyricShowTheWindow) {
+    int hideNoLyric = GetParam();
+    Settings.AutoMinimize = 1;
+    Settings.HideNoLyric = hideNoLyric;
+    CreateLyricWindow();
+    SendMessageA(window, HostMinimizedMessage, 0, 0);
+    DisplayState.NoLyrics = 1;
+    SendMessageA(window, HostRestoredMessage, 0, 0);
+    EXPECT_EQ(0, DisplayState.HostMinimized);
+    // The fit's rule decides: hidden for want of a lyric, or shown with the status text.
+    EXPECT_EQ(hideNoLyric, DisplayState.Hidden);
+    EXPECT_EQ(hideNoLyric ? 0 : 300, WindowRect(window).right - WindowRect(window).left);
+
+    LoadLines({"a line"}); // the next song has one
+    FitWindow();
+    EXPECT_EQ(0, DisplayState.Hidden);
+    RECT shown = WindowRect(window);
+    EXPECT_EQ(100, shown.left);
+    EXPECT_EQ(300, shown.right - shown.left);
 }
+
+INSTANTIATE_TEST_SUITE_P(HideNoLyric, RestoreWithoutLyricTest, ::testing::Values(1, 0));
 
 TEST_F(LyricWindowTest, TrayClickBringsAHiddenWindowBackWithOrWithoutLyric) {
     Settings.HideNoLyric = 1;

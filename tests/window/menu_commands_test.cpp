@@ -68,24 +68,25 @@ TEST_F(LyricWindowTest, TransparentTurnsAlwaysOnTopOffAndStartsACapture) {
     EXPECT_EQ(0, Settings.AlwaysOnTop); // stays off
 }
 
-TEST_F(LyricWindowTest, AlwaysOnTopEitherWayTurnsTransparencyOff) {
-    for (int onTop : {0, 1}) {
-        SCOPED_TRACE(onTop);
-        Settings.Transparent = 1;
-        Settings.AlwaysOnTop = onTop;
-        CreateLyricWindow();
-        ASSERT_NE(nullptr, DisplayState.BackgroundSnapshot);
-        Command(IDM_ALWAYS_ON_TOP);
-        EXPECT_EQ(!onTop, Settings.AlwaysOnTop);
-        EXPECT_EQ(!onTop, MenuChecked(IDM_ALWAYS_ON_TOP));
-        EXPECT_EQ(!onTop, Topmost(window));
-        EXPECT_EQ(0, Settings.Transparent);
-        EXPECT_FALSE(MenuChecked(IDM_TRANSPARENT));
-        EXPECT_EQ(nullptr, DisplayState.BackgroundSnapshot);
-        TearDown();
-        SetUp();
-    }
+// AlwaysOnTop off or on before the command.
+struct AlwaysOnTopCommandTest : LyricWindowTest, ::testing::WithParamInterface<int> {};
+
+TEST_P(AlwaysOnTopCommandTest, EitherWayTurnsTransparencyOff) {
+    int onTop = GetParam();
+    Settings.Transparent = 1;
+    Settings.AlwaysOnTop = onTop;
+    CreateLyricWindow();
+    ASSERT_NE(nullptr, DisplayState.BackgroundSnapshot);
+    Command(IDM_ALWAYS_ON_TOP);
+    EXPECT_EQ(!onTop, Settings.AlwaysOnTop);
+    EXPECT_EQ(!onTop, MenuChecked(IDM_ALWAYS_ON_TOP));
+    EXPECT_EQ(!onTop, Topmost(window));
+    EXPECT_EQ(0, Settings.Transparent);
+    EXPECT_FALSE(MenuChecked(IDM_TRANSPARENT));
+    EXPECT_EQ(nullptr, DisplayState.BackgroundSnapshot);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnTop, AlwaysOnTopCommandTest, ::testing::Values(0, 1));
 
 TEST_F(LyricWindowTest, ScrollCommandsSwitchModeAndMarksOnlyWhenTheModeChanges) {
     CreateLyricWindow();
