@@ -339,7 +339,7 @@ TEST_F(PluginRun, InitialiseMarksTheMenuAndPlacesTheWindowByTheSettings) {
     EXPECT_EQ(reinterpret_cast<PluginModule*>(GetWindowLongPtrA(window, GWLP_USERDATA)),
               HostModule());
     EXPECT_EQ(root, std::string(HostDirectory));
-    EXPECT_STREQ(Titles[0], LastTitle);
+    EXPECT_EQ(WindowTitle(0), std::string(LastTitle));
     EXPECT_EQ(0, DisplayState.NoLyrics);
 }
 

@@ -41,6 +41,7 @@ void ExpectAWorkingRun() {
 
 TEST_F(PluginRun, StoppingAndStartingAgainInOneLoadRunsEachTime) {
     ASSERT_NE(nullptr, Load(true));
+    HostHoldPlugin(true); // as the player's open configure call holds it
     for (int cycle = 0; cycle < Cycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         ASSERT_EQ(0, HostStartVis());
