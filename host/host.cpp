@@ -66,9 +66,9 @@ DWORD ClockStart;
 // the vis thread) would miss the size messages that minimising sends.
 HHOOK OwnHook;
 
-std::string Installed;     // the module file, empty for a linked plug-in
-HMODULE Selection;         // the host's load from choosing the plug-in until the vis thread's
-HMODULE Held;              // HostHoldPlugin's load
+std::string Installed; // the module file, empty for a linked plug-in
+HMODULE Selection;     // the host's load from choosing the plug-in until the vis thread's
+HMODULE Held;          // HostHoldPlugin's load
 PluginHeader* (*LinkedGetHeader)();
 HINSTANCE LinkedInstance;
 PluginHeader* Header;
@@ -83,8 +83,8 @@ std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) {
         return std::wstring();
     }
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                     nullptr, 0);
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
     return wide;
@@ -186,8 +186,8 @@ void WritePlaylistAs(const std::string& path, UINT codePage, bool mark) {
         text += L"#EXTINF:" + std::to_wstring(song.LengthSeconds) + L"," + Wide(song.Title) +
                 L"\r\n" + Wide(song.Path) + L"\r\n";
     }
-    WriteWholeFile(path, (mark ? std::string("\xEF\xBB\xBF") : std::string()) +
-                             Encoded(text, codePage));
+    WriteWholeFile(path,
+                   (mark ? std::string("\xEF\xBB\xBF") : std::string()) + Encoded(text, codePage));
 }
 
 // The player writes its playlist only when it changed since the last write: ANSI and UTF-8

@@ -143,7 +143,7 @@ void HostSyncVis();
 // (then the host pumps until it ends, so a test can go on).
 bool HostStopVis();
 void HostSetStopLimits(DWORD pumpMs, DWORD waitMs); // defaults: 2000, INFINITE
-bool HostVisRunning(); // initialised, and the loop has not ended
+bool HostVisRunning();                              // initialised, and the loop has not ended
 DWORD HostVisThreadId();
 // Real time: the vis loop sleeps Delay ms between renders and the playback clock follows the
 // wall clock from the current position, moving to the next song at each song's end (stopping

@@ -22,12 +22,12 @@ HANDLE WakeEvent;
 HANDLE IdleEvent;
 HANDLE StartedEvent;
 
-volatile LONG Kill;      // the host stops the visualisation
-volatile LONG FreeRun;   // real time: no slots, the loop sleeps Delay between renders
-volatile LONG Slots;     // render passes granted and not yet made
-volatile LONG Request;   // raised by the main thread for each control
-volatile LONG Answered;  // the last Request the loop has finished
-volatile LONG Renders;   // RenderTick calls of this thread
+volatile LONG Kill;     // the host stops the visualisation
+volatile LONG FreeRun;  // real time: no slots, the loop sleeps Delay between renders
+volatile LONG Slots;    // render passes granted and not yet made
+volatile LONG Request;  // raised by the main thread for each control
+volatile LONG Answered; // the last Request the loop has finished
+volatile LONG Renders;  // RenderTick calls of this thread
 void (*volatile PendingFunction)(void*);
 void* volatile PendingArgument;
 

@@ -293,9 +293,9 @@ TEST_F(Host, ANameTheAnsiCodePageCannotHoldComesAsItsShortNameOrWithQuestionMark
     const std::string missing = folder + "\xE6\x9C\xAC\xE6\x97\xA5.mp3";
     const std::wstring wide = L"\u65e5\u672c.mp3";
     MakeFolders(folder);
-    HANDLE file = CreateFileW((std::wstring(folder.begin(), folder.end()) + wide).c_str(),
-                              GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileW((std::wstring(folder.begin(), folder.end()) + wide).c_str(), GENERIC_WRITE, 0,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     CloseHandle(file);
     HostSetPlaylist({{existing, "Sun", 10}, {missing, "Book", 10}});

@@ -137,7 +137,8 @@ TEST_F(PluginRun, OnlyANewOrForgottenTitleLooksTheLyricUpAgain) {
     EXPECT_FALSE(LookedUp());
 
     // Titles that the locale's collation would call equal are still different titles.
-    for (const char* title : {"3. Kitchen Eve\xc2\xadning - Winamp", "3. Kitchen Evening - Winamp"}) {
+    for (const char* title :
+         {"3. Kitchen Eve\xc2\xadning - Winamp", "3. Kitchen Evening - Winamp"}) {
         SCOPED_TRACE(title);
         HostSetTitle(title);
         HostClearQueryLog();

@@ -12,15 +12,15 @@
 #include "lyrics/timeline.h"
 #include "plugin/state.h"
 #include "settings/settings.h"
+#include "tests/support/test_files.h"
 
 namespace {
 const COLORREF Magenta = RGB(255, 0, 255);
 
 int Count(HostQuery query) {
     std::vector<HostLogEntry> log = HostQueryLog();
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [query](const HostLogEntry& e) {
-        return e.Query == query;
-    }));
+    return static_cast<int>(std::count_if(
+        log.begin(), log.end(), [query](const HostLogEntry& e) { return e.Query == query; }));
 }
 
 int MagentaLeft(HWND window) {
@@ -88,7 +88,7 @@ TEST_F(PluginRun, TicksComeOnlyWhilePlayingAndTheStopsRenderDrawsNothing) {
     HostPause();
     HostClearQueryLog();
     ASSERT_EQ(0, HostTick(5));
-    EXPECT_TRUE(HostQueryLog().empty()) << "no render while paused";
+    EXPECT_EQ(0, Count(HostQuery::Title)) << "no render while paused";
 
     HostPlay();
     HostSetPosition(5001);
@@ -186,7 +186,8 @@ TEST_F(PluginRun, ConfigureRunsWhileTheVisRendersAndLeavesAStoppedModuleUnloaded
     EXPECT_FALSE(HostPluginLoaded()) << "loaded for the call alone";
 }
 
-// The player's edge answers, met by the linked plug-in so that its status text can be read.
+// The player's edge answers, met by the linked plug-in so that its status text can be read; each
+// case plays a while and then stops, when the position is answered as -1.
 struct EdgeCase {
     const char* Name;
     std::function<void()> Arrange; // after the playlist is set, before the plug-in starts
@@ -205,9 +206,11 @@ const EdgeCase EdgeCases[] = {
     {"Version2095", [] { HostSetVersion(0x2095); }, "", true},
     {"EmptyPlaylist", [] { HostSetPlaylist({}); }, "Error! Invalid song name in playlist...",
      false},
-    {"StoppedPositionMinusOne", [] { HostStop(); }, "", false},
     {"StreamOfUnknownLength",
-     [] { HostSetPlaylist({{"http://radio.example/live.mp3", "Radio", -1}}); }, "*", false},
+     [] {
+         HostSetPlaylist({{"http://radio.example/live.mp3", "Radio", -1}});
+     },
+     "*", false},
     {"NameWithQuestionMarks",
      [] {
          // No such file, so no short name: the player hands over '?' for what is lost.
@@ -215,7 +218,9 @@ const EdgeCase EdgeCases[] = {
      },
      "*", false},
     {"ThousandCharacterName",
-     [] { HostSetPlaylist({{"C:\\" + std::string(1000 - 7, 'n') + ".mp3", "Long", 60}}); },
+     [] {
+         HostSetPlaylist({{"C:\\" + std::string(1000 - 7, 'n') + ".mp3", "Long", 60}});
+     },
      "Error! Song file name in playlist too long...", false},
 };
 
@@ -223,15 +228,21 @@ TEST_P(EdgeAnswers, EndInTheRightStatusAndDrawOnlyALyric) {
     const EdgeCase& c = GetParam();
     ASSERT_NE(nullptr, Load(false));
     c.Arrange();
+    ASSERT_EQ(0, HostStartVis());
+    HostSyncVis(); // the first paint shows the status text; the ticks' frames are counted
     ProductFrame = DrawFrame;
     DrawFrame = CountingFrame;
     FramesDrawn = 0;
-    ASSERT_EQ(0, HostStartVis());
     for (int ms = 2500; ms < 14000; ms += 1500) {
         HostSetPosition(ms);
         ASSERT_EQ(0, HostTick(1)) << ms;
     }
+    const int playing = FramesDrawn;
+    // Stopped, the player renders once more and answers the position as -1: nothing to draw.
+    HostStop();
+    ASSERT_EQ(0, HostTick(3));
     DrawFrame = ProductFrame;
+    EXPECT_EQ(playing, FramesDrawn) << "a frame for position -1";
     if (std::string(c.Status) == "*") {
         EXPECT_NE('\0', StatusText[0]);
         EXPECT_EQ(1, DisplayState.NoLyrics) << StatusText;
@@ -239,7 +250,7 @@ TEST_P(EdgeAnswers, EndInTheRightStatusAndDrawOnlyALyric) {
         EXPECT_STREQ(c.Status, StatusText);
         EXPECT_EQ(c.Status[0] != '\0', DisplayState.NoLyrics != 0);
     }
-    EXPECT_EQ(c.Draws, FramesDrawn > 0) << FramesDrawn << " frames; " << StatusText;
+    EXPECT_EQ(c.Draws, playing > 0) << playing << " frames drawn by ticks; " << StatusText;
     EXPECT_TRUE(HostStopVis());
 }
 

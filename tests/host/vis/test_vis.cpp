@@ -12,7 +12,7 @@ const UINT HookWork = WM_APP + 2;
 
 // The test program's record when it exports one, else one of the DLL's own.
 TestVisRecord OwnRecord;
-TestVisRecord& Record = [] () -> TestVisRecord& {
+TestVisRecord& Record = []() -> TestVisRecord& {
     TestVisRecordFunction recordOf = reinterpret_cast<TestVisRecordFunction>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), TestVisRecordExport)));
     return recordOf ? *recordOf() : OwnRecord;

@@ -28,8 +28,8 @@ struct TestVisRecord {
     int CloseSeen;
     int HookWorkHandled;
 
-    int VersionAtQuit;      // what the host answered to the query sent from QuitModule
-    DWORD UnloadThread;     // the thread that unloaded the DLL (DLL_PROCESS_DETACH)
+    int VersionAtQuit;  // what the host answered to the query sent from QuitModule
+    DWORD UnloadThread; // the thread that unloaded the DLL (DLL_PROCESS_DETACH)
     int Unloads;
     int ConfigureSawLoaded; // the module file was loaded while configure ran
 };
