@@ -256,10 +256,9 @@ TEST_F(PluginRun, ClosingTheLyricWindowEndsTheRunAndQuitStillSavesAndUnregisters
         closer.Close(window);
         HostSyncVis();
         EXPECT_FALSE(IsWindow(window));
-        EXPECT_FALSE(SettingsFileExists());
-        // The tick answers 1, and the player quits the plug-in at once.
-        EXPECT_EQ(1, HostTick(1));
+        // The window's quit message ends the host's loop, which quits the plug-in at once.
         EXPECT_FALSE(HostVisRunning());
+        EXPECT_EQ(1, HostTick(1));
         EXPECT_TRUE(SettingsFileExists());
         EXPECT_EQ(std::to_string(WidestLine(FirstLyric) + BorderMargins), ReadSetting("Screen_w"));
         WNDCLASSA windowClass;

@@ -207,7 +207,8 @@ TEST_F(PluginRun, QuitReleasesEverythingWhetherOrNotTheWindowWasClosedFirst) {
             HostSyncVis();
             ASSERT_FALSE(IsWindow(window));
             EXPECT_EQ(nullptr, DisplayState.HostHook) << "the window's end removes the hook";
-            EXPECT_EQ(1, TickNow());
+            // Its quit message ends the host's loop, which quits the plug-in at once.
+            EXPECT_FALSE(HostVisRunning());
         }
 
         HostStopVis();

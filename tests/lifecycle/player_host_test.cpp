@@ -10,7 +10,9 @@
 #include "display/frame.h"
 #include "host/files.h"
 #include "lyrics/timeline.h"
+#include "plugin/lifecycle.h"
 #include "plugin/state.h"
+#include "resources/resource.h"
 #include "settings/settings.h"
 #include "tests/support/test_files.h"
 
@@ -64,7 +66,7 @@ bool DialogWasOpen;
 BOOL CALLBACK CloseDialog(HWND window, LPARAM) {
     char name[16] = "";
     GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && lstrcmpA(name, "#32770") == 0) {
+    if (lstrcmpA(name, "#32770") == 0) {
         DialogWasOpen = true;
         PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
         return FALSE;
@@ -105,6 +107,49 @@ TEST_F(PluginRun, TicksComeOnlyWhilePlayingAndTheStopsRenderDrawsNothing) {
     EXPECT_EQ(1, Count(HostQuery::Title)) << "one render after the stop";
     EXPECT_EQ(0, Count(HostQuery::PlaylistPosition)) << "the stopped title is the same song";
     EXPECT_EQ(area, MagentaLeft(window)) << "position -1 draws nothing";
+
+    // A reload asked for while paused runs when playback goes on.
+    HostPlay();
+    ASSERT_EQ(0, HostTick(1));
+    HostPause();
+    PostMessageA(window, WM_COMMAND, IDM_REFRESH, 0);
+    HostClearQueryLog();
+    ASSERT_EQ(0, HostTick(3));
+    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition));
+    HostPlay();
+    ASSERT_EQ(0, HostTick(1));
+    EXPECT_EQ(1, Count(HostQuery::PlaylistPosition));
+}
+
+TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
+    struct Case {
+        const char* Previous;
+        const char* Title;
+        bool Same;
+    };
+    const Case cases[] = {
+        // The player's scroll: the title, then a character further on each 200 ms, the join
+        // reached, and starting over.
+        {"1. A - B - Winamp", "1. A - B - Winamp *** 1. A - B - Winamp", true},
+        {"1. A - B - Winamp *** 1. A - B - Winamp", ". A - B - Winamp *** 1. A - B - Winamp", true},
+        {"p *** 1. A - B - Winamp", " *** 1. A - B - Winamp *** ", true},
+        {"** 1. A - B - Winamp *** ", "1. A - B - Winamp *** 1. A - B - Winamp", true},
+        // Pause and stop marks come and go.
+        {"1. A - B - Winamp", "1. A - B - Winamp [Paused]", true},
+        {"1. A - B - Winamp [Stopped]", "1. A - B - Winamp", true},
+        // New songs.
+        {"1. A - B - Winamp", "2. A - C - Winamp", false},
+        {"1. A - B - Winamp", "1. A - Bc - Winamp", false},
+        {"Artist - Song - Winamp", "Artist - Song (Live) - Winamp", false},
+        {"1. A - B - Winamp *** 1. A - B - Winamp", "2. C - D - Winamp", false},
+        // A forgotten title always looks up; an empty title is no song.
+        {"", "1. A - B - Winamp", false},
+        {"1. A - B - Winamp", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Same, IsScrolledTitle(c.Previous, c.Title))
+            << "'" << c.Previous << "' -> '" << c.Title << "'";
+    }
 }
 
 TEST_F(PluginRun, AScrollingTitleCostsOneLookupPerSong) {
@@ -174,7 +219,8 @@ TEST_F(PluginRun, ConfigureRunsWhileTheVisRendersAndLeavesAStoppedModuleUnloaded
         },
         nullptr);
     EXPECT_TRUE(DialogWasOpen);
-    EXPECT_EQ(3, Count(HostQuery::Position)) << "the vis rendered while the dialog was open";
+    // Each tick asks for the position (a paint of the lyric window may ask too).
+    EXPECT_GE(Count(HostQuery::Position), 3) << "the vis rendered while the dialog was open";
     EXPECT_TRUE(HostPluginLoaded());
     EXPECT_EQ(0, HostTick(1));
 
