@@ -407,7 +407,7 @@ int HostPlayRealTime(int milliseconds, void (*everyTick)(void*), void* argument)
         return 0;
     }
     const DWORD callbackInterval = 100;
-    const DWORD pumpStep = 5;
+    const DWORD pumpStep = 20; // the main thread wakes at once for any message meanwhile
     int before = HostRenderCount();
     HostRunClock(true);
     bool goesOn = FollowPlaylist();
