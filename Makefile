@@ -1,8 +1,10 @@
 # Front door of the build. `make` builds the DLL, `make test` runs every test, `make demo`
-# runs the plug-in in the stand-in host. Each target installs missing packages first.
+# runs the plug-in in the stand-in host, `make dist` builds the release into build/dist. Each
+# target installs missing packages first.
 BUILD   := build
 WIN     := $(BUILD)/win32
 NATIVE  := $(BUILD)/native
+TSAN    := $(BUILD)/tsan
 FUZZDIR := $(BUILD)/fuzz
 JOBS    := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 600
@@ -12,7 +14,8 @@ export WINEDEBUG        := -all
 export WINEDLLOVERRIDES := mscoree,mshtml=
 export WINEARCH         := win32
 
-.PHONY: all deps dll win32 native fuzz-build test test-win32 test-native fuzz fuzz-ci demo bench clean
+.PHONY: all deps dll win32 native tsan fuzz-build test test-win32 test-native test-tsan fuzz \
+        fuzz-ci demo docs bench dist clean
 
 all: dll
 
@@ -24,6 +27,9 @@ $(WIN)/CMakeCache.txt: | deps
 
 $(NATIVE)/CMakeCache.txt: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=Debug
+
+$(TSAN)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=Debug -DSORIVEL_THREAD_SANITIZER=ON
 
 $(FUZZDIR)/CMakeCache.txt: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=Debug -DSORIVEL_FUZZ=ON
@@ -37,15 +43,23 @@ win32: deps $(WIN)/CMakeCache.txt
 native: deps $(NATIVE)/CMakeCache.txt
 	cmake --build $(NATIVE) -j $(JOBS)
 
+tsan: deps $(TSAN)/CMakeCache.txt
+	cmake --build $(TSAN) -j $(JOBS)
+
 fuzz-build: deps $(FUZZDIR)/CMakeCache.txt
 	cmake --build $(FUZZDIR) -j $(JOBS)
 
-test-win32: win32
+# The release tests check the setup program and zip of build/dist, so the release is made first.
+test-win32: win32 dist
 	scripts/wine-prefix
 	scripts/with-display ctest --test-dir $(WIN) --output-on-failure
 
 test-native: native
 	ctest --test-dir $(NATIVE) --output-on-failure
+
+# The native tests again under ThreadSanitizer: the settings shared across threads.
+test-tsan: tsan
+	ctest --test-dir $(TSAN) --output-on-failure
 
 # CI's fuzz budget: replay the regression inputs, then a minute per target.
 fuzz-ci: fuzz-build
@@ -54,12 +68,20 @@ fuzz-ci: fuzz-build
 fuzz: fuzz-build
 	scripts/run-fuzzers $(FUZZDIR) $(FUZZ_SECONDS)
 
-test: test-native test-win32 fuzz-ci
+test: test-native test-tsan test-win32 fuzz-ci
 	@echo "all test runs passed"
 
 demo: win32
 	scripts/wine-prefix
 	scripts/run-demo $(WIN)
+
+# The release: stripped DLL (and companion program) with debug files, zip, setup program.
+dist: deps $(WIN)/CMakeCache.txt
+	cmake --build $(WIN) --target dist -j $(JOBS)
+
+# The README's pictures: the demo's screenshots and animation, copied into docs/.
+docs: demo
+	cp $(BUILD)/demo/docs/*.png $(BUILD)/demo/docs/*.gif docs/
 
 bench: win32
 	scripts/wine-prefix

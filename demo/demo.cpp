@@ -1,5 +1,5 @@
-// The demo: the plug-in in the stand-in host, playing a small playlist in real time as the
-// player does (its loop, its window titles "N. Artist - Title - Winamp", its answers). Each song
+// The demo: the plug-in in the stand-in host, playing a small playlist in real time as the player
+// does (its loop, its titles "N. Artist - Title - Winamp", its answers). Each song
 // finds its lyric in a different place: a Lyrics3 tag inside the song file, a lyric file beside
 // the song, and the user's lyrics folder. Screenshots of the lyric window are written as BMP
 // files at a few moments of each song.
@@ -11,14 +11,25 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "demo/shots.h"
 #include "host/files.h"
 #include "host/host.h"
+#include "resources/resource.h"
 
 namespace {
 const int SongSeconds = 16;
 // When the screenshots are taken, in milliseconds from each song's start.
 const int ShotMoments[] = {2500, 6500, 11500};
 const int ShotCount = sizeof ShotMoments / sizeof ShotMoments[0];
+// The README's pictures, from the middle shot of each song: the first song scrolls vertically,
+// the second is transparent over the desktop picture, the third runs on the horizontal ribbon.
+const int DocsShot = 1;
+const char* const DocsNames[] = {"vertical", "transparent", "horizontal"};
+// The README's animation: the first song's scrolling between these moments, a frame a callback.
+const int AnimationStart = 3000;
+const int AnimationEnd = 7000;
+// Margin of desktop shown around the transparent window.
+const int DesktopMargin = 36;
 
 std::string Digits(int value, int width) {
     char text[16];
@@ -49,52 +60,13 @@ std::string SongWithLyrics3Tag(const std::string& lyric, const std::string& titl
     return song;
 }
 
-// The lyric window's client area as a 24-bit bottom-up BMP file.
-bool SaveWindowShot(HWND window, const std::string& path) {
-    RECT client;
-    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) {
-        return false;
-    }
-    const int width = client.right;
-    const int height = client.bottom;
-    HDC source = GetDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    SelectObject(memory, previous);
-
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    const int stride = (width * 3 + 3) & ~3;
-    std::string pixels(static_cast<size_t>(stride) * height, '\0');
-    GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
-              DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42; // "BM"
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-    bytes += pixels;
-    return WriteWholeFile(path, bytes);
-}
-
 struct Run {
     std::string Output;
     int Song = -1;
     DWORD SongStart = 0;
     int ShotsTaken = 0; // of the current song
     int Saved = 0;
+    int Frames = 0;
 };
 
 // About every 100 ms on the host's main thread, while the playlist plays.
@@ -106,9 +78,22 @@ void Watch(void* argument) {
         run->SongStart = now;
         run->ShotsTaken = 0;
         HWND window = FindWindowA("Wuno_VisLyric", nullptr);
+        // The second song is shown transparent, over the desktop picture.
+        if (window && (run->Song == 1 || run->Song == 2)) {
+            PostMessageA(window, WM_COMMAND, IDM_TRANSPARENT, 0); // on, then off again
+        }
         // The last song shows the other scroll mode: the lines on one ribbon moving left.
         if (window && run->Song == 2) {
-            PostMessageA(window, WM_COMMAND, 40012, 0); // the menu's Scroll > Horizontally
+            PostMessageA(window, WM_COMMAND, IDM_SCROLL_HORIZONTAL, 0);
+        }
+    }
+    const DWORD played = now - run->SongStart;
+    if (run->Song == 0 && played >= AnimationStart && played < AnimationEnd) {
+        HWND window = FindWindowA("Wuno_VisLyric", nullptr);
+        char frame[64];
+        snprintf(frame, sizeof frame, "docs\\frames\\frame-%03d.bmp", run->Frames);
+        if (window && SaveWindowShot(window, run->Output + frame)) {
+            ++run->Frames;
         }
     }
     if (run->ShotsTaken >= ShotCount ||
@@ -125,6 +110,15 @@ void Watch(void* argument) {
         ++run->Saved;
         printf("screenshot %s\n", path.c_str());
         fflush(stdout);
+    }
+    if (window && run->ShotsTaken - 1 == DocsShot && run->Song >= 0 && run->Song < 3) {
+        std::string docs = run->Output + "docs\\" + DocsNames[run->Song] + ".bmp";
+        RECT around;
+        GetWindowRect(window, &around);
+        InflateRect(&around, DesktopMargin, DesktopMargin);
+        if (run->Song == 1 ? SaveScreenShot(around, docs) : SaveWindowShot(window, docs)) {
+            ++run->Saved;
+        }
     }
 }
 } // namespace
@@ -170,13 +164,18 @@ int main(int argc, char** argv) {
     DeleteFileA(ini.c_str());
     WritePrivateProfileStringA("Sorivel", "LyricDir", lyricsFolder.c_str(), ini.c_str());
     WritePrivateProfileStringA("Sorivel", "Screen_x", "60", ini.c_str());
-    WritePrivateProfileStringA("Sorivel", "Screen_y", "60", ini.c_str());
+    // Below the strip where Wine shows its tray icons when no desktop has a notification area.
+    WritePrivateProfileStringA("Sorivel", "Screen_y", "100", ini.c_str());
+    // A face installed here (the one Wine shows for Arial), so the preferences show it chosen.
+    WritePrivateProfileStringA("Sorivel", "FontName", "Liberation Sans", ini.c_str());
 
     HostSetPlaylist({
         {music + "Tide Clock.mp3", "Sorivel Demo - Tide Clock", SongSeconds},
         {music + "Paper Lanterns.mp3", "Sorivel Demo - Paper Lanterns", SongSeconds},
         {music + "Night Bus.mp3", "Sorivel Demo - Night Bus", SongSeconds},
     });
+    // Stands in for the user's wallpaper around the lyric window (placed by Screen_x/y above).
+    HWND desktop = CreateDesktopPicture({0, 0, 640, 480});
     if (!HostLoadPlugin(dll)) {
         fprintf(stderr, "cannot load the plug-in %s\n", dll.c_str());
         HostDestroy();
@@ -192,7 +191,12 @@ int main(int argc, char** argv) {
     Run run;
     run.Output = output;
     HostPlayRealTime(-1, Watch, &run);
+    if (SavePreferencesShot(output + "docs\\preferences.bmp")) {
+        ++run.Saved;
+    }
+    HostStopVis();
     HostDestroy();
+    DestroyWindow(desktop);
     printf("done: %d screenshots\n", run.Saved);
     return run.Saved > 0 ? 0 : 1;
 }

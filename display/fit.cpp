@@ -1,7 +1,9 @@
 #include "display/fit.h"
 
 #include "display/scroll.h"
+#include "display/transparency.h"
 #include "lyrics/timeline.h"
+#include "plugin/clamp.h"
 #include "plugin/state.h"
 #include "settings/settings.h"
 
@@ -10,10 +12,10 @@ namespace {
 // A size of 0 would make an invisible window; the initial size takes its place.
 void ReplaceZeroSize() {
     if (Settings.Screen_w == 0) {
-        Settings.Screen_w = 380;
+        Settings.Screen_w = DefaultSettings.Screen_w;
     }
     if (Settings.Screen_h == 0) {
-        Settings.Screen_h = 200;
+        Settings.Screen_h = DefaultSettings.Screen_h;
     }
 }
 
@@ -23,6 +25,17 @@ bool AtZeroSize(HWND window) {
         return false;
     }
     return r.right - r.left <= 0 || r.bottom - r.top <= 0;
+}
+
+// A transparent window coming back from zero size must not keep the snapshot from before it was
+// hidden, since what lies behind it may have changed meanwhile. With no snapshot the move's
+// composition takes the screen alone, which shows what is behind the window's new place now
+// that the window is out of the way. A capture in progress takes its own snapshot.
+void ForgetSnapshotBeforeReturn(HWND window) {
+    if (Settings.Transparent && !DisplayState.CapturePending && AtZeroSize(window)) {
+        ReleaseBackgroundSnapshot();
+        DisplayState.RecaptureNeeded = 1;
+    }
 }
 
 // No lyric: hide the window, or let it show the status text.
@@ -41,6 +54,7 @@ void ShowWithoutLyric(HWND window) {
     if (!DisplayState.FullScreen && !DisplayState.HostMinimized && !DisplayState.CapturePending &&
         AtZeroSize(window)) {
         ReplaceZeroSize();
+        ForgetSnapshotBeforeReturn(window);
         MoveWindow(window, Settings.Screen_x, Settings.Screen_y, Settings.Screen_w,
                    Settings.Screen_h, TRUE);
     }
@@ -83,16 +97,18 @@ void FitWindow() {
         if (measured) {
             width += Settings.Border ? 22 : 16;
         }
+        // In 64 bits: a hand-edited size near the 32-bit limit must not wrap the difference.
         if (Settings.CenterH) {
-            x = (desktop.right - width) / 2;
+            x = ClampToInt((static_cast<long long>(desktop.right) - width) / 2);
         }
         if (Settings.CenterV) {
-            y = (desktop.bottom - Settings.Screen_h) / 2;
+            y = ClampToInt((static_cast<long long>(desktop.bottom) - Settings.Screen_h) / 2);
         }
         if (Settings.Transparent) {
             DisplayState.RecaptureNeeded = 1;
         }
     }
+    ForgetSnapshotBeforeReturn(window);
     DisplayState.Hidden = 0;
     MoveWindow(window, x, y, width, Settings.Screen_h, TRUE);
 }

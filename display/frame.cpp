@@ -1,5 +1,6 @@
 #include "display/frame.h"
 
+#include "display/drawing.h"
 #include "display/scroll.h"
 #include "lyrics/timeline.h"
 #include "plugin/state.h"
@@ -167,29 +168,29 @@ void ComposeFrame(HDC target, FrameMode mode) {
     c.width = width;
     c.height = height;
     c.allowance = Settings.Border ? 6 : 0;
-    c.compose = CreateCompatibleDC(target);
-    c.snapshot = CreateCompatibleDC(target);
 
+    EnterDrawingLock(); // the objects and the kept contexts must outlive this frame's use
+    c.compose = BackBufferContext();
     // BackBuffer normally has the frame's size; while a resize has not reached it yet (or it
-    // could not be made) the frame is composed in a bitmap of its own, released below, so the
-    // window always gets a whole frame.
-    HBITMAP canvas = DisplayState.BackBuffer;
+    // could not be made) the frame is composed in a bitmap of its own, selected into the kept
+    // context only for this frame, so the window always gets a whole frame.
     HBITMAP ownCanvas = nullptr;
-    if (!BitmapCovers(canvas, width, height)) {
-        ownCanvas = CreateCompatibleBitmap(target, width, height);
-        canvas = ownCanvas;
+    HGDIOBJ keptBitmap = nullptr;
+    if (c.compose && !BitmapCovers(DisplayState.BackBuffer, width, height)) {
+        ownCanvas = CreateFrameBitmap(width, height);
+        keptBitmap = ownCanvas ? SelectObject(c.compose, ownCanvas) : nullptr;
+        if (keptBitmap == nullptr) {
+            c.compose = nullptr;
+        }
     }
     // A snapshot that is missing or smaller than the frame would leave parts of the background
     // undefined; the background colour stands in for it until the next capture.
-    HBITMAP snapshot = DisplayState.BackgroundSnapshot;
-    c.fromSnapshot = Settings.Transparent && BitmapCovers(snapshot, width, height);
+    c.fromSnapshot =
+        Settings.Transparent && BitmapCovers(DisplayState.BackgroundSnapshot, width, height);
+    c.snapshot = c.fromSnapshot ? SnapshotContext() : nullptr;
+    c.fromSnapshot = c.snapshot != nullptr;
 
-    if (c.compose && c.snapshot && canvas) {
-        EnterDrawingLock(); // the font and brush must outlive this frame's use of them
-        HGDIOBJ previousBitmap = SelectObject(c.compose, canvas);
-        HGDIOBJ previousSnapshot = c.fromSnapshot ? SelectObject(c.snapshot, snapshot) : nullptr;
-        HGDIOBJ previousFont = SelectObject(c.compose, DisplayState.LyricFont);
-
+    if (c.compose) {
         RECT frame = {0, 0, width, height};
         RefreshBackground(c, frame);
         if (StatusText[0] != '\0') {
@@ -203,20 +204,11 @@ void ComposeFrame(HDC target, FrameMode mode) {
             DrawFrameBorder(c.compose, &frame);
         }
         BitBlt(target, 0, 0, width, height, c.compose, 0, 0, SRCCOPY);
-
-        SelectObject(c.compose, previousFont);
-        SelectObject(c.compose, previousBitmap);
-        if (previousSnapshot) {
-            SelectObject(c.snapshot, previousSnapshot);
-        }
-        LeaveDrawingLock();
     }
-    if (c.compose) {
-        DeleteDC(c.compose);
+    if (keptBitmap) {
+        SelectObject(c.compose, keptBitmap);
     }
-    if (c.snapshot) {
-        DeleteDC(c.snapshot);
-    }
+    LeaveDrawingLock();
     if (ownCanvas) {
         DeleteObject(ownCanvas);
     }

@@ -6,12 +6,12 @@
 #include "display/transparency.h"
 #include "plugin/host_hook.h"
 #include "plugin/host_messages.h"
-#include "plugin/lifecycle.h"
 #include "plugin/module.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
 #include "settings/preferences.h"
 #include "settings/settings.h"
+#include "settings/sharing.h"
 
 const char LyricWindowClassName[] = "Wuno_VisLyric";
 
@@ -166,14 +166,37 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
                                                IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
     // The window's title is the module's Description, which the tray tip shows too.
-    AddTrayIcon(window, TRAY_ICON_ID, icon, create->lpszName);
+    AddTrayIcon(window, TrayIconId, icon, create->lpszName);
     return 0;
+}
+
+// The flags that describe this window go with it, so that the render tick can answer the quit
+// and a later run in the same load starts from a window that matches its flags. Only the timer
+// lowers CapturePending, and the timer dies with the window. A full-screen window leaves the
+// normal view's geometry in the Screen_ settings, which the quit's save writes as before and a
+// later run opens on.
+void ForgetWindowFlags(HWND window) {
+    KillTimer(window, CaptureTimer);
+    if (DisplayState.FullScreen) {
+        const RECT& r = NormalWindowRect;
+        Settings.Screen_x = r.left;
+        Settings.Screen_y = r.top;
+        Settings.Screen_w = r.right - r.left;
+        Settings.Screen_h = r.bottom - r.top;
+    }
+    Lower(&DisplayState.FullScreen);
+    Lower(&DisplayState.CapturePending);
+    Lower(&DisplayState.Hidden);
+    Lower(&DisplayState.HostMinimized);
+    Lower(&DisplayState.InSizeMove);
+    Lower(&DisplayState.RecaptureNeeded);
 }
 
 LRESULT OnDestroy(HWND window) {
     Raise(&DisplayState.Quitting);
     RemoveHostHook(); // quit may try again later: it then finds HostHook empty
-    RemoveTrayIcon(window, TRAY_ICON_ID);
+    RemoveTrayIcon(window, TrayIconId);
+    ForgetWindowFlags(window);
     DisplayState.LyricWindow = nullptr;
     PostQuitMessage(0);
     return 0;
@@ -309,8 +332,8 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
 }
 
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
-    if (wParam == CAPTURE_TIMER_ID) {
-        KillTimer(window, CAPTURE_TIMER_ID);
+    if (wParam == CaptureTimer) {
+        KillTimer(window, CaptureTimer);
         RecaptureBackground();
         Lower(&DisplayState.CapturePending);
         Repaint(window);
@@ -320,7 +343,7 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
 
 // A click on the tray icon brings a hidden window back, with or without a lyric.
 LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
-    if (wParam != TRAY_ICON_ID || lParam != WM_LBUTTONUP) {
+    if (wParam != TrayIconId || lParam != WM_LBUTTONUP) {
         return 0;
     }
     if (DisplayState.Hidden || DisplayState.HostMinimized) {
@@ -364,6 +387,19 @@ LRESULT OnHostRestored() {
 void SetMenuCheck(UINT id, bool checked) {
     CheckMenuItem(DisplayState.ContextMenu, id,
                   MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void MakeContextMenu(HINSTANCE instance) {
+    DisplayState.ContextMenu = LoadMenuA(instance, MAKEINTRESOURCEA(IDM_CONTEXT));
+    SetMenuCheck(IDM_ALWAYS_ON_TOP, Settings.AlwaysOnTop != 0);
+    SetMenuCheck(IDM_BORDER, Settings.Border != 0);
+    SetMenuCheck(IDM_TRANSPARENT, Settings.Transparent != 0);
+    SetMenuCheck(IDM_VIEW_NORMAL, true);
+    SetMenuCheck(IDM_VIEW_FULLSCREEN, false);
+    if (!SwitchToHorizontalWhenTooLow(Settings.Screen_h)) {
+        SetMenuCheck(IDM_SCROLL_VERTICAL, Settings.ScrollMode == 0);
+        SetMenuCheck(IDM_SCROLL_HORIZONTAL, Settings.ScrollMode == 1);
+    }
 }
 
 bool SwitchToHorizontalWhenTooLow(int height) {
@@ -414,7 +450,7 @@ BOOL AddTrayIcon(HWND window, UINT id, HICON icon, const char* tip) {
     data.hWnd = window;
     data.uID = id;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    data.uCallbackMessage = WM_TRAY_CALLBACK;
+    data.uCallbackMessage = TrayCallbackMessage;
     data.hIcon = icon;
     if (tip != nullptr) {
         lstrcpynA(data.szTip, tip, TrayTipLimit);
@@ -472,12 +508,15 @@ LRESULT CALLBACK LyricWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_EXITSIZEMOVE:
         Lower(&DisplayState.InSizeMove);
         return 0;
-    case WM_TRAY_CALLBACK:
+    case TrayCallbackMessage:
         return OnTrayCallback(window, wParam, lParam);
     case HostMinimizedMessage:
         return OnHostMinimized(window);
     case HostRestoredMessage:
         return OnHostRestored();
+    case SettingsSafePointMessage:
+        ServeSettingsChanges();
+        return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

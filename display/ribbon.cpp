@@ -1,5 +1,6 @@
 #include "display/scroll.h"
 
+#include "display/drawing.h"
 #include "lyrics/timeline.h"
 #include "plugin/state.h"
 
@@ -18,23 +19,20 @@ int MeasureRibbon() {
     if (n > LyricEntrySlots - 1) {
         n = LyricEntrySlots - 1;
     }
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-
     LyricEntry* entries = LyricTimeline.Entries;
     const char* text = LyricTimeline.Text;
     int widest = 0;
     long long x = 0;
-    // The font and its line height may be replaced by the preferences apply meanwhile.
+    // The font and its line height may be replaced by the preferences apply meanwhile; the
+    // kept composition context already holds the font.
     EnterDrawingLock();
-    HGDIOBJ previousFont = SelectObject(memory, DisplayState.LyricFont);
+    HDC memory = BackBufferContext();
     long long lineHeight = LineHeight;
     entries[0].XOffset = 0;
     for (int i = 0; i < n; ++i) {
         int width = 0;
         const LyricEntry& entry = entries[i];
-        if (text && entry.TextLength > 0 && entry.TextOffset >= 0) {
+        if (memory && text && entry.TextLength > 0 && entry.TextOffset >= 0) {
             SIZE size = {0, 0};
             GetTextExtentPoint32A(memory, text + entry.TextOffset, entry.TextLength, &size);
             width = size.cx;
@@ -50,8 +48,6 @@ int MeasureRibbon() {
             widest = width;
         }
     }
-    SelectObject(memory, previousFont);
     LeaveDrawingLock();
-    DeleteDC(memory);
     return widest;
 }

@@ -1,6 +1,7 @@
 #include "display/scroll.h"
 
 #include "lyrics/timeline.h"
+#include "plugin/clamp.h"
 #include "plugin/state.h"
 #include "settings/settings.h"
 
@@ -11,16 +12,10 @@ namespace {
 // Offsets are kept within +-2^30 so that the frame's base = size - offset - border allowance
 // and the entry positions built on it cannot wrap. Sums and products are formed in 64 bits
 // for the same reason; wherever the 32-bit formula does not overflow the result is the same.
-const long long OffsetLimit = 1LL << 30;
+const int OffsetLimit = 1 << 30;
 
 int ClampOffset(long long value) {
-    if (value > OffsetLimit) {
-        return static_cast<int>(OffsetLimit);
-    }
-    if (value < -OffsetLimit) {
-        return static_cast<int>(-OffsetLimit);
-    }
-    return static_cast<int>(value);
+    return ClampToInt(value, -OffsetLimit, OffsetLimit);
 }
 
 // A divisor that a tiny window, an early first entry or a crowd of blank lines brings below 1

@@ -1,38 +1,22 @@
 #include "display/transparency.h"
 #include "plugin/state.h"
-#include "resources/resource.h"
+#include "display/lyric_window.h"
 #include "settings/settings.h"
 
 // Everything here runs on the lyric window's thread: the hook hands its work to the window, and
 // a fit that moves a transparent window only raises RecaptureNeeded; the composition follows
 // in the window procedure's position-change handling.
 
-void ReplaceBackBuffer(int cx, int cy) {
-    if (DisplayState.BackBuffer) {
-        DeleteObject(DisplayState.BackBuffer);
-    }
-    HDC screen = GetDC(nullptr);
-    DisplayState.BackBuffer = CreateCompatibleBitmap(screen, cx, cy);
-    ReleaseDC(nullptr, screen);
-}
-
-void ReleaseBackgroundSnapshot() {
-    if (DisplayState.BackgroundSnapshot) {
-        DeleteObject(DisplayState.BackgroundSnapshot);
-        DisplayState.BackgroundSnapshot = nullptr;
-    }
-}
-
 namespace {
 // A new snapshot of w x h holding the screen at (x, y).
 void TakeSnapshot(HDC screen, int x, int y, int w, int h) {
-    ReleaseBackgroundSnapshot();
-    HDC memory = CreateCompatibleDC(screen);
-    DisplayState.BackgroundSnapshot = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.BackgroundSnapshot);
-    BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
+    ReplaceBackgroundSnapshot(w, h);
+    EnterDrawingLock();
+    HDC snapshot = SnapshotContext();
+    if (snapshot) {
+        BitBlt(snapshot, 0, 0, w, h, screen, x, y, SRCCOPY);
+    }
+    LeaveDrawingLock();
 }
 } // namespace
 
@@ -43,20 +27,28 @@ void CaptureFirstBackground() {
     const int h = Settings.Screen_h;
     HDC screen = GetDC(nullptr);
     TakeSnapshot(screen, x, y, w, h);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.BackBuffer);
-    BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
+    EnterDrawingLock();
+    HDC frame = BackBufferContext();
+    if (frame) {
+        BitBlt(frame, 0, 0, w, h, screen, x, y, SRCCOPY);
+    }
+    LeaveDrawingLock();
     ReleaseDC(nullptr, screen);
 }
 
+CaptureTimerStarter StartCaptureTimer = SetTimer;
+
 void StartBackgroundCapture(HWND window) {
+    // Only the timer's expiry ends a capture. Without a timer the window would stay shrunk and
+    // every tick silenced, so a capture that cannot be timed does not start: the window stays
+    // where it is and the old snapshot, if any, stays in use. A second call before the expiry
+    // replaces the timer, which restarts the 50 ms.
+    if (StartCaptureTimer(window, CaptureTimer, 50, nullptr) == 0) {
+        return;
+    }
     // Raised before the move, so the window procedure does not record the zero geometry.
     InterlockedExchange(&DisplayState.CapturePending, 1);
     MoveWindow(window, 0, 0, 0, 0, TRUE);
-    // A second call before the expiry replaces the timer, which restarts the 50 ms.
-    SetTimer(window, CAPTURE_TIMER_ID, 50, nullptr);
 }
 
 void RecaptureBackground() {
@@ -73,38 +65,32 @@ void RecaptureBackground() {
 
 void ComposeBackground(int x, int y, int cx, int cy, bool sizeChanges) {
     HDC screen = GetDC(nullptr);
-    HDC snapshot = CreateCompatibleDC(screen);
-    HDC composed = CreateCompatibleDC(screen);
     if (sizeChanges) {
         ReplaceBackBuffer(cx, cy);
     }
-    HGDIOBJ previousComposed = SelectObject(composed, DisplayState.BackBuffer);
+    EnterDrawingLock();
+    HDC composed = BackBufferContext();
     // Without a snapshot (transparency on, first capture not yet taken) the screen alone makes
     // the new one.
-    HGDIOBJ previousSnapshot = nullptr;
-    if (DisplayState.BackgroundSnapshot) {
-        previousSnapshot = SelectObject(snapshot, DisplayState.BackgroundSnapshot);
-    }
-    // The screen first; where the new rectangle overlaps the old one it shows the lyric window
-    // itself, so the stored background is laid over that part.
-    BitBlt(composed, 0, 0, cx, cy, screen, x, y, SRCCOPY);
-    if (DisplayState.BackgroundSnapshot) {
-        BitBlt(composed, Settings.Screen_x - x, Settings.Screen_y - y, Settings.Screen_w,
-               Settings.Screen_h, snapshot, 0, 0, SRCCOPY);
-    }
-    if (sizeChanges || !DisplayState.BackgroundSnapshot) {
-        if (DisplayState.BackgroundSnapshot) {
-            SelectObject(snapshot, previousSnapshot);
-            DeleteObject(DisplayState.BackgroundSnapshot);
+    bool hadSnapshot = DisplayState.BackgroundSnapshot != nullptr;
+    if (composed) {
+        // The screen first; where the new rectangle overlaps the old one it shows the lyric
+        // window itself, so the stored background is laid over that part.
+        BitBlt(composed, 0, 0, cx, cy, screen, x, y, SRCCOPY);
+        HDC snapshot = hadSnapshot ? SnapshotContext() : nullptr;
+        if (snapshot) {
+            BitBlt(composed, Settings.Screen_x - x, Settings.Screen_y - y, Settings.Screen_w,
+                   Settings.Screen_h, snapshot, 0, 0, SRCCOPY);
         }
-        DisplayState.BackgroundSnapshot = CreateCompatibleBitmap(screen, cx, cy);
-        previousSnapshot = SelectObject(snapshot, DisplayState.BackgroundSnapshot);
+        if (sizeChanges || !hadSnapshot) {
+            ReplaceBackgroundSnapshot(cx, cy);
+        }
+        snapshot = SnapshotContext();
+        if (snapshot) {
+            BitBlt(snapshot, 0, 0, cx, cy, composed, 0, 0, SRCCOPY);
+        }
     }
-    BitBlt(snapshot, 0, 0, cx, cy, composed, 0, 0, SRCCOPY);
-    SelectObject(snapshot, previousSnapshot);
-    SelectObject(composed, previousComposed);
-    DeleteDC(composed);
-    DeleteDC(snapshot);
+    LeaveDrawingLock();
     ReleaseDC(nullptr, screen);
     InterlockedExchange(&DisplayState.RecaptureNeeded, 0);
 }

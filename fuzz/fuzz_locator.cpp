@@ -11,8 +11,9 @@
 // the host's folder is too long for the playlist file's name, bit 7 the playlist file reports
 // more bytes than it gives.
 // The lookup must answer 1 with StatusText empty and a timeline that keeps its promises, or -1
-// with a reason; every name it builds and opens ends inside its 260-byte buffer, StatusText
-// inside its 512 bytes, and every file opened is closed.
+// with a reason; no entry may point outside the text block, whatever the result; every name it
+// builds and opens ends inside its 260-byte buffer, StatusText inside its 512 bytes, and every file
+// opened is closed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (StandinOpenFileCount() != 0) {
         Fail("a file was left open");
+    }
+    // Whatever the result, no entry in use points outside the block now held: a reader that put
+    // a new block in place took the old block's entries with it.
+    size_t block = LyricTimeline.Text ? StandinBlockSize(LyricTimeline.Text) : 0;
+    for (int i = 0; i < LyricTimeline.Count; ++i) {
+        const LyricEntry& e = LyricTimeline.Entries[i];
+        if (e.TextLength > 0 &&
+            (e.TextOffset < 0 ||
+             static_cast<size_t>(e.TextOffset) + static_cast<size_t>(e.TextLength) > block)) {
+            Fail("an entry points outside the text block");
+        }
     }
     if (!memchr(StatusText, 0, sizeof StatusText)) {
         Fail("StatusText not terminated inside its 512 bytes");

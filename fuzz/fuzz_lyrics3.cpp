@@ -3,7 +3,7 @@
 // bytes that take no memory; 4 KiB plus 16 KiB for each step of bits 2 to 7), so that tag sizes
 // up to the largest the footer can state point inside the file. The reader must close the file,
 // answer Loaded, Unreadable or NoTimeTags, leave Count alone when it fails before parsing, and
-// leave a timeline that keeps its promises when it loads.
+// leave a timeline that keeps its promises, with a text from ahead of the footer, when it loads.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,6 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // past the block itself trap in AddressSanitizer.
         if (const char* fault = TimelineFault(static_cast<int>(fileSize))) {
             Fail(fault);
+        }
+        // The lyric ends where the tag's fields end: its text, up to the end of its last line,
+        // stands in the file ahead of the footer, never running on into the footer's bytes.
+        int end = 0;
+        for (int i = 0; i < LyricTimeline.Count; ++i) {
+            const LyricEntry& e = LyricTimeline.Entries[i];
+            if (e.TextOffset + e.TextLength > end) {
+                end = e.TextOffset + e.TextLength;
+            }
+        }
+        // As the reader decides it: an ID3v1 block is there when the last 128 bytes begin so.
+        bool id3v1 = bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 3, "TAG") == 0;
+        size_t footerStart = bytes.size() - (id3v1 ? 128 : 0) - 15;
+        std::string ahead = std::string(lead, '\0') + bytes.substr(0, footerStart);
+        if (ahead.find(std::string(LyricTimeline.Text, static_cast<size_t>(end))) ==
+            std::string::npos) {
+            Fail("the lyric's text runs on past the tag's fields");
         }
     } else if (r == Unreadable) {
         if (LyricTimeline.Count != 0) {

@@ -48,7 +48,58 @@ bool AllDigits(const char* bytes, int count) {
     return true;
 }
 
-int Fail(HANDLE file) {
+// A field name is three capital letters; a length that was damaged lands the walk on data,
+// which seldom reads as one.
+bool IsFieldName(const char* bytes) {
+    for (int i = 0; i < 3; ++i) {
+        if (bytes[i] < 'A' || bytes[i] > 'Z') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsLyricFieldHeader(const char* bytes) {
+    return bytes[0] == 'L' && bytes[1] == 'Y' && bytes[2] == 'R' && AllDigits(bytes + 3, 5);
+}
+
+const int NoLyricField = -1;
+const int WalkBroken = -2;
+
+// Position of the lyric field's header, found by walking the fields from the first one by their
+// names and lengths, so that a lyric field's header inside another field's data is passed over.
+// NoLyricField when the walk ends at the end of the fields without one; WalkBroken when a
+// header is damaged or a field other than the lyric runs past the end of the fields.
+int WalkToLyricField(const char* block, int size) {
+    int p = MarkerSize;
+    while (p < size) {
+        if (size - p < FieldHeaderSize || !IsFieldName(block + p) || !AllDigits(block + p + 3, 5)) {
+            return WalkBroken;
+        }
+        if (IsLyricFieldHeader(block + p)) {
+            return p;
+        }
+        int length = DecimalValue(block + p + 3, 5);
+        if (length > size - p - FieldHeaderSize) {
+            return WalkBroken;
+        }
+        p += FieldHeaderSize + length;
+    }
+    return NoLyricField;
+}
+
+// The first "LYR" and five digits anywhere in the fields: finds the lyric field in tags whose
+// walk breaks on a damaged length. NoLyricField when there is none.
+int SearchLyricField(const char* block, int size) {
+    for (int p = MarkerSize; p < size - 12; ++p) {
+        if (IsLyricFieldHeader(block + p)) {
+            return p;
+        }
+    }
+    return NoLyricField;
+}
+
+LoadResult Fail(HANDLE file) {
     CloseHandle(file);
     return Unreadable;
 }
@@ -62,7 +113,7 @@ bool HasId3v1Tag(HANDLE file) {
     return SameText(tag, 3, "TAG");
 }
 
-int ReadLyrics3Tag(const char* songPath) {
+LoadResult ReadLyrics3Tag(const char* songPath) {
     HANDLE file = CreateFileA(songPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -80,12 +131,10 @@ int ReadLyrics3Tag(const char* songPath) {
     }
     int size = DecimalValue(footer, 6); // at most 999999: every distance below fits easily
 
-    ReleaseLyricText();
-    LyricTimeline.Text = static_cast<char*>(GlobalAlloc(GMEM_ZEROINIT, size + 2));
-    if (!LyricTimeline.Text) {
+    char* block = ReplaceLyricText(static_cast<DWORD>(size) + 2);
+    if (!block) {
         return Fail(file);
     }
-    char* block = LyricTimeline.Text;
     int blockBack = footerBack + size;
     if (!SeekFromEnd(file, blockBack) || !ReadExactly(file, block, size)) {
         return Fail(file);
@@ -95,17 +144,22 @@ int ReadLyrics3Tag(const char* songPath) {
     }
 
     // Fields begin right behind the marker; the lyric field may be the first of them.
-    int p = MarkerSize;
-    while (p < size - 12 && !(block[p] == 'L' && block[p + 1] == 'Y' && block[p + 2] == 'R' &&
-                              AllDigits(block + p + 3, 5))) {
-        ++p;
+    int p = WalkToLyricField(block, size);
+    if (p == WalkBroken) {
+        p = SearchLyricField(block, size);
     }
-    if (p >= size - 12 || p >= size - 20) {
+    if (p < 0 || p >= size - 20) {
         return Fail(file);
     }
     int fieldLength = DecimalValue(block + p + 3, 5);
     if (fieldLength >= size - 12) {
         return Fail(file);
+    }
+    // A length that runs on past the fields into the footer ends where the fields end: the
+    // footer's digits and mark are no lyric.
+    int fieldsLeft = size - p - FieldHeaderSize;
+    if (fieldLength > fieldsLeft) {
+        fieldLength = fieldsLeft;
     }
     // The field's data goes over the start of the block; fieldLength < size - 12 keeps it and
     // the zero behind it, and the six bytes the parser may look at, inside the block.

@@ -20,11 +20,14 @@ unsigned char ByteAt(int position) {
     return static_cast<unsigned char>(LyricTimeline.Text[position]);
 }
 
-// Appends an entry with the given time and no text. Entries that would take the last slot of
-// the table are dropped: only gap entries can arrive there, since a tag entry past
-// MaxLyricEntries stops the scan, and such a timeline is never drawn.
-void AppendEntry(int startTime) {
-    if (LyricTimeline.Count >= LyricEntryLimit) {
+// Gap entries stop one slot short of LyricEntryLimit: that slot is kept for the tag that takes
+// Count past MaxLyricEntries, so a scan cut short always ends with that tag's entry in the table
+// and the timeline says it is incomplete, however many gap entries came before.
+const int GapEntryLimit = LyricEntryLimit - 1;
+
+// Appends an entry with the given time and no text unless the table already holds `limit`.
+void AppendEntry(int startTime, int limit) {
+    if (LyricTimeline.Count >= limit) {
         return;
     }
     LyricEntry& entry = LyricTimeline.Entries[LyricTimeline.Count];
@@ -35,9 +38,10 @@ void AppendEntry(int startTime) {
 }
 
 // One gap entry, a millisecond behind its tag's time, for each time of the last timed line.
+// Those that find the table full are dropped: such a timeline is past the limit and never drawn.
 void AppendGapEntries(const ParseState& state) {
     for (int k = 0; k < PendingSlots && state.PendingTimes[k] != 0; ++k) {
-        AppendEntry(state.PendingTimes[k] + 1);
+        AppendEntry(state.PendingTimes[k] + 1, GapEntryLimit);
     }
 }
 
@@ -61,12 +65,9 @@ bool TakeTimeTag(ParseState& state, int position) {
         return true;
     }
     state.PendingTimes[state.Pending] = t;
-    if (LyricTimeline.Count >= LyricEntryLimit) {
-        // Gap entries have already taken Count past MaxLyricEntries: this tag would stop the
-        // scan anyway, only its entry has no slot left.
-        return false;
-    }
-    AppendEntry(t);
+    // A tag arrives with Count at most MaxLyricEntries, or at most GapEntryLimit behind gap
+    // entries, so its slot below LyricEntryLimit is always free.
+    AppendEntry(t, LyricEntryLimit);
     if (LyricTimeline.Count > MaxLyricEntries) {
         return false;
     }
@@ -182,7 +183,7 @@ void SortEntriesByTime(int first, int last) {
     }
 }
 
-int ParseTimeTags(int length) {
+LoadResult ParseTimeTags(int length) {
     if (!LyricTimeline.Text) {
         return Unreadable;
     }

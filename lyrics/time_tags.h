@@ -4,7 +4,7 @@
 
 // Parses the first `length` bytes of LyricTimeline.Text. The byte at `length` must be zero and
 // the six bytes from `length` must lie inside the block.
-int ParseTimeTags(int length);
+LoadResult ParseTimeTags(int length);
 
 bool IsVisibleByte(unsigned char b);
 bool IsDigit(unsigned char b);

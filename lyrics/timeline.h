@@ -2,7 +2,8 @@
 #pragma once
 #include <windows.h>
 
-// Result codes of the lyric readers; the locator turns them into status messages.
+// Result codes of the lyric readers; the locator turns them into status messages. The numbers
+// are fixed: stored results and other programs compare them as numbers.
 enum LoadResult : int {
     Loaded = 1,
     NotFound = -1,
@@ -39,5 +40,10 @@ extern LyricTimelineRecord LyricTimeline;
 const int StatusTextSize = 512;
 extern char StatusText[StatusTextSize];
 
-// Releases the text block, if one is held; the pointer is empty afterwards.
+// Releases the text block, if one is held, and empties the table, whose entries pointed into
+// it; the pointer is empty afterwards.
 void ReleaseLyricText();
+// Puts a new zero-filled block of `bytes` bytes in place of the old one, with an empty table:
+// no entry ever outlives the block it points into. Null, with no block held, when the block
+// cannot be allocated.
+char* ReplaceLyricText(DWORD bytes);

@@ -1,4 +1,5 @@
 #include "plugin/host_messages.h"
+#include "plugin/clamp.h"
 
 void ReadHostTitle(HWND host, char* title) {
     // wParam 255 lets the host write at most 254 characters and the terminator; the buffer
@@ -14,6 +15,10 @@ int QueryPlaybackPosition(HWND host) {
 
 int QuerySongLength(HWND host) {
     return static_cast<int>(SendMessageA(host, HostQueryMessage, 1, HostQueryPosition));
+}
+
+int SongLengthInMs(HWND host) {
+    return ClampToInt(static_cast<long long>(QuerySongLength(host)) * 1000);
 }
 
 int QueryHostVersion(HWND host) {

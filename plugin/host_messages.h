@@ -13,6 +13,9 @@ const LPARAM HostQueryEntryFile = 211;   // wParam index: address of the entry's
 void ReadHostTitle(HWND host, char* title);
 int QueryPlaybackPosition(HWND host);
 int QuerySongLength(HWND host); // whole seconds; callers multiply by 1000
+// The song length the host reports, in milliseconds; a length no 32-bit millisecond count
+// holds is held at the largest one instead of wrapping negative.
+int SongLengthInMs(HWND host);
 int QueryHostVersion(HWND host);
 int QueryPlaylistPosition(HWND host);
 // The address of the entry's zero-terminated path in the host's memory, or null.

@@ -2,6 +2,7 @@
 #include "plugin/lifecycle.h"
 #include <climits>
 #include <cstring>
+#include "display/drawing.h"
 #include "display/fit.h"
 #include "display/frame.h"
 #include "display/lyric_window.h"
@@ -13,29 +14,9 @@
 #include "plugin/host_messages.h"
 #include "plugin/module.h"
 #include "plugin/state.h"
-#include "resources/resource.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
-
-HFONT CreateLyricFont(int charSet, const char* face) {
-    // A hand-edited size of -2^31 has no negation in 32 bits; it asks for the largest height.
-    int height = Settings.FontSize == INT_MIN ? INT_MAX : -Settings.FontSize;
-    return CreateFontA(height, 0, 0, 0, Settings.Bold ? 700 : 0, Settings.Italic ? TRUE : FALSE,
-                       FALSE, FALSE, static_cast<DWORD>(charSet), 0, 0, 0, 0, face);
-}
-
-LyricFontMaker MakeLyricFont = CreateLyricFont;
-
-int SongLengthInMs(HWND host) {
-    long long ms = static_cast<long long>(QuerySongLength(host)) * 1000;
-    if (ms > INT_MAX) {
-        return INT_MAX;
-    }
-    if (ms < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(ms);
-}
+#include "settings/sharing.h"
 
 bool IsScrolledTitle(const char* previous, const char* title) {
     int previousLength = static_cast<int>(strlen(previous));
@@ -55,17 +36,8 @@ bool IsScrolledTitle(const char* previous, const char* title) {
 }
 
 namespace {
-const char FallbackFontName[] = "Arial";
-const char SampleText[] = "Wuno";
-const int SampleLength = 4;
-
 void ShowStartFailure(HWND owner, const char* text) {
     MessageBoxA(owner, text, "blah", MB_OK);
-}
-
-void CheckItem(UINT id, bool checked) {
-    CheckMenuItem(DisplayState.ContextMenu, id,
-                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 bool RegisterLyricWindowClass(HINSTANCE instance) {
@@ -80,37 +52,6 @@ bool RegisterLyricWindowClass(HINSTANCE instance) {
     return RegisterClassA(&windowClass) != 0;
 }
 
-// LyricFont and LineHeight, which belong together; under the drawing lock, since a
-// preferences apply on the host's main thread may replace both at any time. A font that such
-// an apply made while the plug-in was stopped is released first.
-void MakeFontAndLineHeight() {
-    EnterDrawingLock();
-    if (DisplayState.LyricFont) {
-        DeleteObject(DisplayState.LyricFont);
-        DisplayState.LyricFont = nullptr;
-    }
-    HFONT font = MakeLyricFont(CharsetOfLanguage(Settings.Language), Settings.FontName);
-    if (font == nullptr) {
-        Settings.Language = 0;
-        lstrcpynA(Settings.FontName, FallbackFontName, sizeof Settings.FontName);
-        font = MakeLyricFont(0, FallbackFontName);
-    }
-    DisplayState.LyricFont = font;
-
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = SelectObject(memory, font);
-    SIZE sample = {0, 0};
-    GetTextExtentPoint32A(memory, SampleText, SampleLength, &sample);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    // Summed in 64 bits: a hand-edited LineSpace near the 32-bit limit must not wrap.
-    long long pitch = static_cast<long long>(Settings.LineSpace) + sample.cy;
-    LineHeight = pitch > INT_MAX ? INT_MAX : (pitch < INT_MIN ? INT_MIN : static_cast<int>(pitch));
-    LeaveDrawingLock();
-}
-
 // BackBuffer of the stored size with its first contents: the screen behind the window when
 // transparent, else the background colour; then the border over it.
 void MakeFirstBackBuffer() {
@@ -118,34 +59,16 @@ void MakeFirstBackBuffer() {
     if (Settings.Transparent) {
         CaptureFirstBackground();
     }
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.BackBuffer);
+    EnterDrawingLock();
+    HDC memory = BackBufferContext();
     RECT whole = {0, 0, Settings.Screen_w, Settings.Screen_h};
-    if (!Settings.Transparent) {
-        EnterDrawingLock();
+    if (memory && !Settings.Transparent) {
         FillRect(memory, &whole, DisplayState.BackgroundBrush);
-        LeaveDrawingLock();
     }
-    if (Settings.Border) {
+    if (memory && Settings.Border) {
         DrawFrameBorder(memory, &whole);
     }
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-}
-
-void MakeContextMenu(HINSTANCE instance) {
-    DisplayState.ContextMenu = LoadMenuA(instance, MAKEINTRESOURCEA(IDM_CONTEXT));
-    CheckItem(IDM_ALWAYS_ON_TOP, Settings.AlwaysOnTop != 0);
-    CheckItem(IDM_BORDER, Settings.Border != 0);
-    CheckItem(IDM_TRANSPARENT, Settings.Transparent != 0);
-    CheckItem(IDM_VIEW_NORMAL, true);
-    CheckItem(IDM_VIEW_FULLSCREEN, false);
-    if (!SwitchToHorizontalWhenTooLow(Settings.Screen_h)) {
-        CheckItem(IDM_SCROLL_VERTICAL, Settings.ScrollMode == 0);
-        CheckItem(IDM_SCROLL_HORIZONTAL, Settings.ScrollMode == 1);
-    }
+    LeaveDrawingLock();
 }
 
 void LookUpLyrics(HWND host) {
@@ -153,21 +76,7 @@ void LookUpLyrics(HWND host) {
 }
 
 void ReleaseDrawingResources() {
-    ReleaseBackgroundSnapshot();
-    if (DisplayState.BackBuffer) {
-        DeleteObject(DisplayState.BackBuffer);
-        DisplayState.BackBuffer = nullptr;
-    }
-    EnterDrawingLock();
-    if (DisplayState.BackgroundBrush) {
-        DeleteObject(DisplayState.BackgroundBrush);
-        DisplayState.BackgroundBrush = nullptr;
-    }
-    if (DisplayState.LyricFont) {
-        DeleteObject(DisplayState.LyricFont);
-        DisplayState.LyricFont = nullptr;
-    }
-    LeaveDrawingLock();
+    ReleaseDrawingObjects();
     if (DisplayState.ContextMenu) {
         DestroyMenu(DisplayState.ContextMenu);
         DisplayState.ContextMenu = nullptr;
@@ -176,6 +85,7 @@ void ReleaseDrawingResources() {
 } // namespace
 
 int InitialiseModule(PluginModule* module) {
+    ClaimSettings(); // before the load: from here on a dialog's changes wait for safe points
     LoadSettings(module, true);
     ModuleInstance = module->ModuleInstance;
     DisplayState.HostWindow = module->HostWindow;
@@ -187,6 +97,7 @@ int InitialiseModule(PluginModule* module) {
     ComputeHostDirectory(modulePath, HostDirectory, PathBufferSize);
 
     if (!RegisterLyricWindowClass(ModuleInstance)) {
+        ReleaseSettingsClaim();
         ShowStartFailure(host, "Error registering Window class");
         return 1;
     }
@@ -197,19 +108,14 @@ int InitialiseModule(PluginModule* module) {
                                   ModuleInstance, nullptr);
     DisplayState.LyricWindow = window;
     if (window == nullptr) {
+        ReleaseSettingsClaim();
         ShowStartFailure(host, "Error creating window!");
         return 1;
     }
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(module));
     ShowWindow(window, SW_SHOWNORMAL);
 
-    EnterDrawingLock();
-    if (DisplayState.BackgroundBrush) {
-        DeleteObject(DisplayState.BackgroundBrush); // left by an apply while stopped
-    }
-    DisplayState.BackgroundBrush = CreateSolidBrush(Settings.Background);
-    LeaveDrawingLock();
-    MakeFontAndLineHeight();
+    MakeLyricFontAndBrush();
     MakeFirstBackBuffer();
     MakeContextMenu(ModuleInstance);
 
@@ -222,6 +128,7 @@ int InitialiseModule(PluginModule* module) {
 }
 
 int RenderTick(PluginModule*) {
+    ServeSettingsChanges(); // a safe point: nothing of this tick has read Settings yet
     if (DisplayState.CapturePending) {
         return 0;
     }
@@ -289,4 +196,5 @@ void QuitModule(PluginModule* module) {
     SaveSettings(module, true);
     ReleaseDrawingResources();
     ReleaseLyricText();
+    ReleaseSettingsClaim();
 }

@@ -8,11 +8,15 @@
 //  - The hook writes only Quitting (InterlockedExchange) and posts everything else it must do
 //    (hide, refit) to the lyric window, so flags, handles and ScrollState are otherwise touched
 //    on the vis thread alone. Every flag is a naturally aligned 32-bit word.
-//  - DrawingLock guards what the preferences apply replaces while a frame may be drawing or a
-//    fit measuring: LyricFont, BackgroundBrush and LineHeight. Its holders never send a message
-//    to another thread while they hold it, so it cannot deadlock against the host's queries.
-//  - Settings written by the apply (plain words, and texts that the next lookup reads) take
-//    effect through LastTitle, which the apply empties last: the next tick looks up again.
+//  - The drawing objects (LyricFont, BackgroundBrush, LineHeight, BackBuffer, BackgroundSnapshot)
+//    belong to their owner in display/drawing.h and are used under its drawing lock.
+//  - Settings written from another thread (the preferences dialog's partial load, apply and
+//    partial save) change only while the vis thread waits at a safe point between ticks (see
+//    settings/sharing.h), so a lookup, a fit or a frame sees them whole, and the reload an
+//    apply asks for by emptying LastTitle is never written over by a tick in progress.
+// The flags that describe the lyric window (FullScreen, CapturePending, Hidden, HostMinimized,
+// InSizeMove, RecaptureNeeded) are lowered when the window is destroyed, so the render tick can
+// answer a quit and a second initialise in the same load starts from a window that matches them.
 struct DisplayStateRecord {
     HHOOK HostHook;
     HWND HostWindow;
@@ -43,11 +47,6 @@ extern char LastTitle[TitleBufferSize];
 extern int LineHeight;
 const int PathBufferSize = 260;
 extern char HostDirectory[PathBufferSize];
-
-// See the sharing rules above. Entered around every use of LyricFont, BackgroundBrush and
-// LineHeight that may overlap a preferences apply.
-void EnterDrawingLock();
-void LeaveDrawingLock();
 
 // HostDirectory from the module file's full path: the parent of the module's folder, with its
 // trailing backslash; empty with one backslash in the path, the whole path with none.

@@ -57,8 +57,3 @@
 #define IDC_CENTER_H 1031
 #define IDC_CENTER_V 1032
 #define IDC_AUTO_MINIMIZE 1034
-
-// The tray icon and its callback message.
-#define TRAY_ICON_ID 101
-#define WM_TRAY_CALLBACK 1025
-#define CAPTURE_TIMER_ID 1974

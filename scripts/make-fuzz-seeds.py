@@ -71,6 +71,11 @@ def lyric_texts():
     for count in (63, 64, 100):
         seeds["tags-on-one-line-%d" % count] = crlf(
             b"".join(tag(i) for i in range(1, count + 1)) + b"Chorus", b"", tag(200) + b"End")
+    # Gap entries fill the table up to the tag that stops the scan: it must still get its slot.
+    for lines, tags in ((317, 3), (200, 63)):
+        seeds["stopping-tag-after-gaps-%d-%d" % (lines, tags)] = (
+            b"".join(tag(i) + b"L\r\n" for i in range(1, lines + 1))
+            + b"[99:99]" * tags + b"Z\r\n\r\n[00:01]Q\r\n[00:02]R\r\n")
     seeds["gaps-at-the-limit"] = (
         b"".join(tag(i) + b"L\r\n" for i in range(1, 300))
         + b"".join(tag(400 + i) for i in range(63)) + b"Many\r\n\r\n" + tag(999) + b"X\r\n")
@@ -100,6 +105,9 @@ def lyrics3(fields, size_change=0, mark=b"LYRICS200"):
 
 TWO_LINES = b"[00:01]One\r\n[00:02]Two"
 IND = field(b"IND", b"11")
+# A valid tag whose INF field's data holds a lyric field's header.
+LYR_INSIDE_INF = (b"LYRICSBEGIN" + b"IND00002" + b"00" + b"INF00027"
+                  + b"see LYR00014[00:09]Fake\r\nX " + b"LYR00022" + TWO_LINES + b"000086LYRICS200")
 
 
 def tag_tails():
@@ -126,6 +134,13 @@ def tag_tails():
         "footer-only": (0, b"000011LYRICS200"),
         "short": (0, b"LYRICS200"),
         "lyr-no-digits": (0, lyrics3(IND + b"LYR12a45" + TWO_LINES)),
+        # The walk by field lengths passes over a lyric header inside other fields' data.
+        "lyr-header-inside-inf": (WITH_ID3V1, LYR_INSIDE_INF),
+        "lyr-header-inside-aut-no-lyr": (0, lyrics3(IND + field(b"AUT", b"LYR00022" + TWO_LINES))),
+        # Lengths that run past the fields: into the footer, or a damaged one that breaks the walk.
+        "lyr-length-into-footer": (WITH_ID3V1, lyrics3(IND + b"LYR00032" + TWO_LINES)),
+        "damaged-length-then-lyr": (0, lyrics3(b"IND00007" + b"11" + lyr)),
+        "field-past-the-block-then-lyr": (0, lyrics3(IND + b"AUT00050Somebody" + lyr)),
         "many-lines": (0, lyrics3(IND + field(b"LYR", b"".join(
             tag(i) + b"Line\r\n" for i in range(1, 400))))),
     }
@@ -265,6 +280,40 @@ def scroll_inputs():
     }
 
 
+# ------------------------------------- the companion program (fuzz_convert, fuzz_tag_writer)
+
+
+def lrc_files():
+    # The first byte: bit 0 asks for characters the code page lacks to be replaced.
+    lrc = (b"[ar:Someone]\n[ti:Song]\n[offset:+250]\n[00:00.00]Intro\n"
+           b"[00:12.34]Hello <00:13.00>world\n[00:15.5][01:02.999]Chorus\n\n[0:20:10]Last\n")
+    return {
+        "lrc-lf": b"\x00" + lrc,
+        "lrc-crlf-replace": b"\x01" + lrc.replace(b"\n", b"\r\n"),
+        "utf8-bom": b"\x00\xef\xbb\xbf[00:01.00]Caf\xc3\xa9\n[00:02.50]\xe2\x98\x83\n",
+        "utf16le": b"\x01\xff\xfe" + "[00:01.00]Na\u00efve\n[00:02]B\n".encode("utf-16-le"),
+        "utf16be": b"\x00\xfe\xff" + "[00:01.00]x\n[00:02]\U0001F600\n".encode("utf-16-be"),
+        "text-before-tag": b"\x00Hello [00:10.00]World\n[00:12]Two\n",
+        "many-tags": b"\x00" + b"".join(b"[%02d:%02d.50]" % (s // 60, s % 60)
+                                         for s in range(70)) + b"La\n",
+        "late": b"\x00[00:01]A\n[99:59.60]B\n[100:00]C\n",
+        "many-lines": b"\x00" + b"".join(b"[%02d:%02d.10]L\n" % (s // 60, s % 60)
+                                         for s in range(1, 340)),
+        "zero-bytes": b"\x00[\x000\x000\x00:\x001\x00]\x00A\x00",
+    }
+
+
+def tag_writer_inputs():
+    # The first byte shapes the song (see fuzz_tag_writer.cpp), the rest is the lyric.
+    lyric = crlf(b"[00:01]One", b"[00:02]Two", b"", b"[00:04]Three")
+    seeds = {"flags-%02x" % flags: bytes([flags]) + lyric for flags in (0, 1, 3, 7, 15, 31, 63)}
+    seeds["tiny"] = b"\x01[00:01]A\r\n"
+    seeds["empty"] = b"\x00"
+    seeds["field-limit"] = b"\x01" + b"x" * 99997
+    seeds["zero-byte"] = b"\x00[00:01]A\x00B\r\n"
+    return seeds
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -275,6 +324,8 @@ def main():
         "fuzz_playlist": playlists(),
         "fuzz_locator": lookups(),
         "fuzz_scroll": scroll_inputs(),
+        "fuzz_convert": lrc_files(),
+        "fuzz_tag_writer": tag_writer_inputs(),
     }
     for target, seeds in corpora.items():
         folder = os.path.join(out, target)

@@ -2,6 +2,7 @@
 #include "settings/preferences_pages.h"
 #include <commctrl.h>
 #include <commdlg.h>
+#include "display/drawing.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
@@ -18,10 +19,6 @@ namespace {
 static_assert(sizeof(void*) != 4 || sizeof(CHOOSECOLORA) == 36, "colour picker record");
 
 const char* const AlignmentNames[TextAlignCount] = {"Left", "Center", "Right"};
-
-// The text every line pitch is measured with, here and in the lyric window.
-const char SampleText[] = "Wuno";
-const int SampleLength = 4;
 
 struct SwatchBinding {
     int Id;
@@ -62,29 +59,6 @@ int SelectedRow(HWND page, int comboId, int count, int fallback) {
     return (index >= 0 && index < count) ? static_cast<int>(index) : fallback;
 }
 
-bool IsTicked(HWND page, int id) {
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Tick(HWND page, int id, int flag) {
-    CheckDlgButton(page, id, flag != 0 ? BST_CHECKED : BST_UNCHECKED);
-}
-
-// The lyric font as the lyric window makes it; the caller deletes it.
-HFONT MakeLyricFont(int size, bool bold, bool italic, int charSet, const char* face) {
-    return CreateFontA(-size, 0, 0, 0, bold ? FW_BOLD : 0, italic ? TRUE : FALSE, FALSE, FALSE,
-                       static_cast<DWORD>(charSet), 0, 0, 0, 0, face);
-}
-
-// Height of the sample text in `font`, measured on `dc`; the DC's font is put back.
-int SampleHeight(HDC dc, HFONT font) {
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, SampleText, SampleLength, &extent);
-    SelectObject(dc, previous);
-    return extent.cy;
-}
-
 int CALLBACK AddTrueTypeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType,
                              LPARAM faceList) {
     if ((fontType & TRUETYPE_FONTTYPE) == 0) {
@@ -95,22 +69,13 @@ int CALLBACK AddTrueTypeFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD fon
     return (added == CB_ERR || added == CB_ERRSPACE) ? 0 : 1;
 }
 
-void InitialiseSpin(HWND page, int spinId, int low, int high, int position) {
-    SendDlgItemMessageA(page, spinId, UDM_SETRANGE, 0, MAKELPARAM(high, low));
-    SendDlgItemMessageA(page, spinId, UDM_SETPOS, 0, MAKELPARAM(LOWORD(position), 0));
-}
-
 // ---------------------------------------------------------------- colour swatches
 
 LRESULT OnSwatchPaint(HWND swatch) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(swatch, &paint);
-    RECT r;
-    GetClientRect(swatch, &r);
-    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-    InflateRect(&r, -2, -2);
     HBRUSH brush = CreateSolidBrush(SwatchColour(swatch));
-    FillRect(dc, &r, brush);
+    PaintSunkenFrame(dc, swatch, brush);
     DeleteObject(brush);
     EndPaint(swatch, &paint);
     return 0;
@@ -164,8 +129,8 @@ void ReadPreviewChoices(HWND page, PreviewChoices* choices) {
     choices->Align = SelectedRow(page, IDC_ALIGNMENT, TextAlignCount, 0);
     choices->Space = SpinPosition(page, IDC_LINE_SPACE_SPIN);
     choices->Size = SpinPosition(page, IDC_FONT_SIZE_SPIN);
-    choices->Bold = IsTicked(page, IDC_BOLD);
-    choices->Italic = IsTicked(page, IDC_ITALIC);
+    choices->Bold = IsBoxTicked(page, IDC_BOLD);
+    choices->Italic = IsBoxTicked(page, IDC_ITALIC);
     choices->Active = SwatchColour(GetDlgItem(page, IDC_SWATCH_ACTIVE));
     choices->Inactive = SwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE));
     choices->Background = SwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND));
@@ -173,12 +138,10 @@ void ReadPreviewChoices(HWND page, PreviewChoices* choices) {
 
 // Draws the two sample lines into the off-screen `dc` of `width` x `height` pixels.
 void ComposePreview(HDC dc, int width, int height, const PreviewChoices& choices) {
-    HFONT font = MakeLyricFont(choices.Size, choices.Bold, choices.Italic,
-                               CharsetTable[choices.Row].CharSet, choices.Face);
+    HFONT font = MakeLyricFont({choices.Size, choices.Bold, choices.Italic,
+                                CharsetTable[choices.Row].CharSet, choices.Face});
     HGDIOBJ previousFont = SelectObject(dc, font);
-    SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, SampleText, SampleLength, &extent);
-    int pitch = choices.Space + extent.cy;
+    int pitch = choices.Space + SampleTextHeight(dc);
     int top = height > 2 * pitch ? (height - 2 * pitch) / 2 : 0;
     int x = 3;
     if (choices.Align == 1) {
@@ -202,12 +165,8 @@ LRESULT OnPreviewPaint(HWND pane) {
 
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(pane, &paint);
-    RECT r;
-    GetClientRect(pane, &r);
-    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-    InflateRect(&r, -2, -2);
     HBRUSH background = CreateSolidBrush(choices.Background);
-    FillRect(dc, &r, background);
+    RECT r = PaintSunkenFrame(dc, pane, background);
     int width = r.right - r.left;
     int height = r.bottom - r.top;
     if (width > 0 && height > 0) {
@@ -325,8 +284,8 @@ void FillGeneralPage(HWND page) {
     SetDlgItemInt(page, IDC_FONT_SIZE, static_cast<UINT>(Settings.FontSize), TRUE);
     InitialiseSpin(page, IDC_FONT_SIZE_SPIN, 8, 36, Settings.FontSize);
 
-    Tick(page, IDC_BOLD, Settings.Bold);
-    Tick(page, IDC_ITALIC, Settings.Italic);
+    TickBox(page, IDC_BOLD, Settings.Bold);
+    TickBox(page, IDC_ITALIC, Settings.Italic);
 
     for (const SwatchBinding& binding : Swatches) {
         HWND swatch = GetDlgItem(page, binding.Id);
@@ -360,20 +319,17 @@ void ApplyGeneralPage(HWND page) {
     int alignment = SelectedRow(page, IDC_ALIGNMENT, TextAlignCount, Settings.Alignment);
     int lineSpace = SpinPosition(page, IDC_LINE_SPACE_SPIN);
     int fontSize = SpinPosition(page, IDC_FONT_SIZE_SPIN);
-    bool bold = IsTicked(page, IDC_BOLD);
-    bool italic = IsTicked(page, IDC_ITALIC);
+    bool bold = IsBoxTicked(page, IDC_BOLD);
+    bool italic = IsBoxTicked(page, IDC_ITALIC);
     COLORREF active = SwatchColour(GetDlgItem(page, IDC_SWATCH_ACTIVE));
     COLORREF inactive = SwatchColour(GetDlgItem(page, IDC_SWATCH_INACTIVE));
     COLORREF background = SwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND));
 
-    // A frame may be drawing with the current font and brush on the vis thread: the new
-    // objects are made and measured first, swapped in under the drawing lock, and the old ones
-    // deleted only once no frame can still hold them.
-    HFONT font = MakeLyricFont(fontSize, bold, italic, CharsetTable[language].CharSet, face);
+    // The new objects are made and measured first; the settings and the objects then change
+    // together under the drawing lock, so no frame sees the new colours with the old font.
+    HFONT font = MakeLyricFont({fontSize, bold, italic, CharsetTable[language].CharSet, face});
     HBRUSH brush = CreateSolidBrush(background);
-    HDC screen = GetDC(nullptr);
-    int sampleHeight = SampleHeight(screen, font);
-    ReleaseDC(nullptr, screen);
+    int lineHeight = MeasureLineHeight(font, lineSpace);
 
     EnterDrawingLock();
     Settings.Language = language;
@@ -386,19 +342,8 @@ void ApplyGeneralPage(HWND page) {
     Settings.Active = active;
     Settings.Inactive = inactive;
     Settings.Background = background;
-    HFONT oldFont = DisplayState.LyricFont;
-    HBRUSH oldBrush = DisplayState.BackgroundBrush;
-    DisplayState.LyricFont = font;
-    DisplayState.BackgroundBrush = brush;
-    LineHeight = lineSpace + sampleHeight;
+    ReplaceFontAndBrush(font, brush, lineHeight);
     LeaveDrawingLock();
-
-    if (oldFont != nullptr) {
-        DeleteObject(oldFont);
-    }
-    if (oldBrush != nullptr) {
-        DeleteObject(oldBrush);
-    }
     // Last, so the next tick's lookup and fit see everything above.
     LastTitle[0] = '\0';
 }

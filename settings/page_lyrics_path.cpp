@@ -1,6 +1,5 @@
 // The Lyrics Path page: where lyrics are searched, and the user's lyrics folder.
 #include "settings/preferences_pages.h"
-#include <commctrl.h>
 #include <shlobj.h>
 #include "plugin/state.h"
 #include "resources/resource.h"
@@ -11,14 +10,6 @@ namespace {
 // The controls that follow "Search in custom path :". The spin beside the last-path box is
 // left as it is: it keeps working on the box's number even while the box is greyed.
 const int CustomPathControls[] = {IDC_LYRIC_DIR, IDC_BROWSE, IDC_LAST_PATH};
-
-bool IsTicked(HWND page, int id) {
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Tick(HWND page, int id, int flag) {
-    CheckDlgButton(page, id, flag != 0 ? BST_CHECKED : BST_UNCHECKED);
-}
 
 // The ID list the picker returns is released through the shell's allocator, which keeps the
 // module's imports to the shell itself.
@@ -40,7 +31,7 @@ void OnLyricsPathCommand(HWND page, int id, int notification) {
         break;
     case IDC_CUSTOM_PATH:
         if (notification == BN_CLICKED) {
-            EnableCustomPathControls(page, IsTicked(page, IDC_CUSTOM_PATH));
+            EnableCustomPathControls(page, IsBoxTicked(page, IDC_CUSTOM_PATH));
         }
         break;
     default:
@@ -57,15 +48,13 @@ void EnableCustomPathControls(HWND page, bool ticked) {
 }
 
 void FillLyricsPathPage(HWND page) {
-    Tick(page, IDC_WITHIN_MP3, Settings.WithinMP3);
-    Tick(page, IDC_SAME_DIR, Settings.SameDir);
-    Tick(page, IDC_CUSTOM_PATH, Settings.CustomPathEnabled);
+    TickBox(page, IDC_WITHIN_MP3, Settings.WithinMP3);
+    TickBox(page, IDC_SAME_DIR, Settings.SameDir);
+    TickBox(page, IDC_CUSTOM_PATH, Settings.CustomPathEnabled);
     SetDlgItemTextA(page, IDC_LYRIC_DIR, Settings.LyricDir);
     EnableCustomPathControls(page, Settings.CustomPathEnabled != 0);
     SetDlgItemInt(page, IDC_LAST_PATH, static_cast<UINT>(Settings.MP3LastPath), TRUE);
-    SendDlgItemMessageA(page, IDC_LAST_PATH_SPIN, UDM_SETRANGE, 0, MAKELPARAM(16, 0));
-    SendDlgItemMessageA(page, IDC_LAST_PATH_SPIN, UDM_SETPOS, 0,
-                        MAKELPARAM(LOWORD(Settings.MP3LastPath), 0));
+    InitialiseSpin(page, IDC_LAST_PATH_SPIN, 0, 16, Settings.MP3LastPath);
 }
 
 void SetChosenLyricsFolder(HWND page, const char* path) {
@@ -99,9 +88,9 @@ void ApplyLyricsPathPage(HWND page) {
     folder[sizeof folder - 1] = '\0';
     lstrcpynA(Settings.LyricDir, folder, sizeof Settings.LyricDir);
     Settings.MP3LastPath = SpinPosition(page, IDC_LAST_PATH_SPIN);
-    Settings.WithinMP3 = IsTicked(page, IDC_WITHIN_MP3) ? 1 : 0;
-    Settings.SameDir = IsTicked(page, IDC_SAME_DIR) ? 1 : 0;
-    Settings.CustomPathEnabled = IsTicked(page, IDC_CUSTOM_PATH) ? 1 : 0;
+    Settings.WithinMP3 = IsBoxTicked(page, IDC_WITHIN_MP3) ? 1 : 0;
+    Settings.SameDir = IsBoxTicked(page, IDC_SAME_DIR) ? 1 : 0;
+    Settings.CustomPathEnabled = IsBoxTicked(page, IDC_CUSTOM_PATH) ? 1 : 0;
     LastTitle[0] = '\0';
 }
 

@@ -23,13 +23,13 @@ const BehaviourBox BehaviourBoxes[] = {
 
 void FillMorePage(HWND page) {
     for (const BehaviourBox& box : BehaviourBoxes) {
-        CheckDlgButton(page, box.Id, Settings.*box.Flag != 0 ? BST_CHECKED : BST_UNCHECKED);
+        TickBox(page, box.Id, Settings.*box.Flag);
     }
 }
 
 void ApplyMorePage(HWND page) {
     for (const BehaviourBox& box : BehaviourBoxes) {
-        Settings.*box.Flag = IsDlgButtonChecked(page, box.Id) == BST_CHECKED ? 1 : 0;
+        Settings.*box.Flag = IsBoxTicked(page, box.Id) ? 1 : 0;
     }
     LastTitle[0] = '\0';
 }

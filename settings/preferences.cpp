@@ -1,10 +1,12 @@
 #include "settings/preferences.h"
 #include <commctrl.h>
+#include "display/drawing.h"
 #include "plugin/module.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
 #include "settings/preferences_pages.h"
 #include "settings/settings_file.h"
+#include "settings/sharing.h"
 
 namespace {
 
@@ -69,6 +71,28 @@ INT_PTR OnFrameCommand(HWND dialog, int id) {
 // Both openers end the same way when the dialog could not be made.
 void ReportDialogFailure() {
     MessageBoxA(nullptr, "Error creating DialogBox!", "blah", MB_OK);
+}
+
+// The apply command to every page, in tab order; each copies its controls into Settings.
+void SendApplyToPages(void* frame, bool) {
+    for (HWND page : static_cast<PreferencesFrame*>(frame)->Pages) {
+        if (page != nullptr) {
+            SendMessageA(page, WM_COMMAND, PageApplyCommand, 0);
+        }
+    }
+}
+
+void LoadGeneralSettings(void* module, bool) {
+    LoadSettings(static_cast<PluginModule*>(module), false);
+}
+
+// The end of configure: the general settings into the file, and when no run owns the drawing
+// objects, nothing of what the dialog's applies made is left behind.
+void SaveGeneralSettings(void* module, bool running) {
+    SaveSettings(static_cast<PluginModule*>(module), false);
+    if (!running) {
+        ReleaseDrawingObjects();
+    }
 }
 
 } // namespace
@@ -182,11 +206,8 @@ void ApplyAllPages(HWND dialog, bool close) {
     if (frame == nullptr) {
         return;
     }
-    for (HWND page : frame->Pages) {
-        if (page != nullptr) {
-            SendMessageA(page, WM_COMMAND, PageApplyCommand, 0);
-        }
-    }
+    // All pages apply as one change: a lookup or a frame of the run sees all of it or none.
+    ChangeSettings(SendApplyToPages, frame);
     // Not a sent message: safe whichever thread owns the lyric window.
     if (DisplayState.LyricWindow != nullptr) {
         InvalidateRect(DisplayState.LyricWindow, nullptr, TRUE);
@@ -223,7 +244,7 @@ void ConfigureModule(PluginModule* module) {
     if (module == nullptr) {
         return;
     }
-    LoadSettings(module, false);
+    ChangeSettings(LoadGeneralSettings, module);
     ModuleInstance = module->ModuleInstance;
     INT_PTR result = DialogBoxParamA(module->ModuleInstance, MAKEINTRESOURCEA(IDD_PREFERENCES),
                                      module->HostWindow, PreferencesFrameProc, 0);
@@ -231,7 +252,7 @@ void ConfigureModule(PluginModule* module) {
         ReportDialogFailure();
         return;
     }
-    SaveSettings(module, false);
+    ChangeSettings(SaveGeneralSettings, module);
 }
 
 void RunPreferencesFromMenu(HWND lyricWindow) {
@@ -248,10 +269,4 @@ void RunPreferencesFromMenu(HWND lyricWindow) {
     }
     InvalidateRect(lyricWindow, nullptr, TRUE);
     SaveSettings(module, true);
-}
-
-int SpinPosition(HWND page, int spinId) {
-    // The up-down control answers with the buddy's number when it is valid and in range, and
-    // otherwise with the last valid position it held.
-    return static_cast<int>(SendDlgItemMessageA(page, spinId, UDM_GETPOS32, 0, 0));
 }

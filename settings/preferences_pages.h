@@ -54,6 +54,14 @@ void ApplyMorePage(HWND page);
 // About page: shows its template and handles nothing.
 INT_PTR CALLBACK AboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A spin control's position: the number in its buddy when that is a whole number in the
+// Shared by the pages.
+bool IsBoxTicked(HWND page, int id);
+void TickBox(HWND page, int id, int flag); // ticked when flag is not 0
+// Gives the spin its range and the low 16 bits of `position`, which its buddy box then shows.
+void InitialiseSpin(HWND page, int spinId, int low, int high, int position);
+// A spin control's position: the number in its buddy box when that is a whole number in the
 // spin's range, otherwise the last valid position the spin held.
 int SpinPosition(HWND page, int spinId);
+// The General page's framed panes: a sunken edge around the pane's client area and `fill`
+// inside it. Returns the inside, 2 pixels in from every side.
+RECT PaintSunkenFrame(HDC dc, HWND pane, HBRUSH fill);

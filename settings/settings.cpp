@@ -1,6 +1,9 @@
 #include "settings/settings.h"
 
-SettingsRecord Settings = {
+// Every setting's initial value, and the only place each is written: the load's replacement of
+// a zero size and its defaults for a missing text key, the fit's replacement of a zero size and
+// the lyric font's fallback face all take theirs from here.
+constexpr SettingsRecord DefaultSettings = {
     50,         // Screen_x
     50,         // Screen_y
     380,        // Screen_w
@@ -30,6 +33,10 @@ SettingsRecord Settings = {
     0,          // CenterV
     1,          // CustomPathEnabled
 };
+
+// Constant-initialised from the record above, so it holds the initial values before any code
+// of the module runs.
+SettingsRecord Settings = DefaultSettings;
 
 // The names are the texts of the language list, exactly as users have always seen them.
 const CharsetRow CharsetTable[CharsetCount] = {

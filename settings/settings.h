@@ -36,6 +36,8 @@ struct SettingsRecord {
 };
 
 extern SettingsRecord Settings;
+// The initial value of every field: what Settings holds when the module is loaded.
+extern const SettingsRecord DefaultSettings;
 
 struct CharsetRow {
     const char* Name; // the text the language list shows

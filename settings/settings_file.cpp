@@ -70,8 +70,8 @@ SettingsKey RectField(const char* name, int* field, NormalRectPart part, int zer
 const SettingsKey SettingsKeys[] = {
     RectField("Screen_x", &Settings.Screen_x, RectLeft, 0),
     RectField("Screen_y", &Settings.Screen_y, RectTop, 0),
-    RectField("Screen_w", &Settings.Screen_w, RectWidth, 380),
-    RectField("Screen_h", &Settings.Screen_h, RectHeight, 200),
+    RectField("Screen_w", &Settings.Screen_w, RectWidth, DefaultSettings.Screen_w),
+    RectField("Screen_h", &Settings.Screen_h, RectHeight, DefaultSettings.Screen_h),
     Number("AlwaysOnTop", WindowGroup, &Settings.AlwaysOnTop),
     Number("Border", WindowGroup, &Settings.Border),
     Number("Transparent", WindowGroup, &Settings.Transparent),
@@ -79,7 +79,7 @@ const SettingsKey SettingsKeys[] = {
     // Language indexes the 17 rows of CharsetTable; a hand-edited value outside them would
     // select no row, so it reads as row 0 (Western) rather than being kept.
     Ranged("Language", GeneralGroup, &Settings.Language, 0, CharsetCount - 1),
-    Text("FontName", Settings.FontName, sizeof Settings.FontName, "Arial"),
+    Text("FontName", Settings.FontName, sizeof Settings.FontName, DefaultSettings.FontName),
     Number("FontSize", GeneralGroup, &Settings.FontSize),
     Number("Bold", GeneralGroup, &Settings.Bold),
     Number("Italic", GeneralGroup, &Settings.Italic),
@@ -90,7 +90,7 @@ const SettingsKey SettingsKeys[] = {
     Colour("Inactive", &Settings.Inactive),
     Number("WithinMP3", GeneralGroup, &Settings.WithinMP3),
     Number("SameDir", GeneralGroup, &Settings.SameDir),
-    Text("LyricDir", Settings.LyricDir, sizeof Settings.LyricDir, "C:\\"),
+    Text("LyricDir", Settings.LyricDir, sizeof Settings.LyricDir, DefaultSettings.LyricDir),
     Number("MP3LastPath", GeneralGroup, &Settings.MP3LastPath),
     Number("HideNoLyric", GeneralGroup, &Settings.HideNoLyric),
     Number("AutoMinimize", GeneralGroup, &Settings.AutoMinimize),

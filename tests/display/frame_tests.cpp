@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "display/drawing.h"
 #include "display/frame.h"
 #include "gdi_canvas.h"
 #include "lyric_records.h"
@@ -61,11 +62,7 @@ protected:
         UseSize(380, 200);
     }
     void TearDown() override {
-        if (DisplayState.BackBuffer) {
-            DeleteObject(DisplayState.BackBuffer);
-        }
-        DeleteObject(brush);
-        DeleteObject(font);
+        ReleaseDrawingObjects(); // the font, brush and bitmaps in DisplayState, and the contexts
         RestoreRecords(saved);
     }
 
@@ -73,12 +70,7 @@ protected:
     void UseSize(int width, int height) {
         Settings.Screen_w = width;
         Settings.Screen_h = height;
-        if (DisplayState.BackBuffer) {
-            DeleteObject(DisplayState.BackBuffer);
-        }
-        HDC screen = GetDC(nullptr);
-        DisplayState.BackBuffer = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(nullptr, screen);
+        ReplaceBackBuffer(width, height);
     }
 
     void UseFont(int pixelHeight) {

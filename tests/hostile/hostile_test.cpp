@@ -200,6 +200,16 @@ const HostileCase Cases[] = {
          HostileLyric(s, text);
      },
      Outcome::TooManyLines, nullptr},
+    // Gap entries fill the table just before the tag that stops the scan at the limit.
+    {"StoppingTagBehindGapsAtTheLimit",
+     [](Scene& s) {
+         std::string text;
+         for (int i = 1; i <= 317; ++i) {
+             text += Tag(i) + "Line\r\n";
+         }
+         HostileLyric(s, text + "[99:99][99:99][99:99]Z\r\n\r\n[00:01]Q\r\n[00:02]R\r\n");
+     },
+     Outcome::TooManyLines, nullptr},
     {"LargestAndZeroTags",
      [](Scene& s) {
          HostileLyric(s, "[99:99]Late\r\n[00:00]Never\r\n[00:03]Early\r\n[99:59]Last\r\n");
@@ -248,6 +258,26 @@ const HostileCase Cases[] = {
          std::string block = "LYRICSBEGIN" + Field("IND", "11") + Field("LYR", GoodLyric);
          WriteSparseFileEndingIn(s.Music + "Song.mp3", 1 << 30,
                                  TagWithFooter(block, SizeDigits(block.size())));
+     },
+     Outcome::Loads, nullptr},
+    // A valid tag whose INF field holds a lyric field's header and a lyric of one line.
+    {"LyricHeaderInsideAnEarlierField",
+     [](Scene& s) {
+         std::string block = "LYRICSBEGIN" + Field("IND", "00") +
+                             Field("INF", "see LYR00014[00:09]Fake\r\nX ") +
+                             Field("LYR", GoodLyric);
+         HostileTag(s, TagWithFooter(block, SizeDigits(block.size())) + Id3v1());
+     },
+     Outcome::Loads, nullptr},
+    // The lyric field's length runs ten bytes on into the footer; the lyric ends without a CR.
+    {"LyricLengthIntoTheFooter",
+     [](Scene& s) {
+         std::string lyric = GoodLyric.substr(0, GoodLyric.size() - 2);
+         char length[8];
+         snprintf(length, sizeof length, "%05u", static_cast<unsigned>(lyric.size() + 10));
+         std::string block = "LYRICSBEGIN" + Field("IND", "11") + "LYR" + length + lyric;
+         HostileTag(s, TagWithFooter(block, SizeDigits(block.size())) + Id3v1());
+         s.ParsedLength = static_cast<int>(lyric.size());
      },
      Outcome::Loads, nullptr},
     {"PlaylistLineOf300Characters",

@@ -2,6 +2,7 @@
 // window's size changes and closing, and the user closing the lyric window.
 #include "tests/lifecycle/lifecycle_fixture.h"
 #include <algorithm>
+#include "display/drawing.h"
 #include "resources/resource.h"
 
 namespace {
@@ -40,17 +41,10 @@ const RECT Nothing = {0, 0, 0, 0};
 
 // Text height of the default lyric font, plus the default LineSpace of 1.
 int DefaultLineHeight() {
-    HFONT font = CreateFontA(-14, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "Arial");
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = SelectObject(memory, font);
-    SIZE size = {0, 0};
-    GetTextExtentPoint32A(memory, "Wuno", 4, &size);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
+    HFONT font = CreateLyricFont({14, true, false, 0, "Arial"});
+    int lineHeight = MeasureLineHeight(font, 1);
     DeleteObject(font);
-    return size.cy + 1;
+    return lineHeight;
 }
 } // namespace
 

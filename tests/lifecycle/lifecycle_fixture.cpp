@@ -1,5 +1,6 @@
 #include "tests/lifecycle/lifecycle_fixture.h"
 #include <cstdio>
+#include "display/drawing.h"
 #include "lyrics/timeline.h"
 #include "plugin/module.h"
 #include "plugin/state.h"
@@ -121,7 +122,7 @@ RECT WindowRect(HWND window) {
 }
 
 int WidestLine(const std::vector<TimedLine>& lines) {
-    HFONT font = CreateFontA(-14, 0, 0, 0, 700, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "Arial");
+    HFONT font = CreateLyricFont({14, true, false, 0, "Arial"});
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
@@ -142,6 +143,11 @@ int WidestLine(const std::vector<TimedLine>& lines) {
 
 int CountPixels(HWND window, const RECT& clientRect, COLORREF colour) {
     HDC dc = GetDC(window);
+    // As the window's pixels hold it: a 16-bit display has only the nearest colour, which
+    // SetPixel answers. The pixel is put back at once.
+    COLORREF kept = GetPixel(dc, 0, 0);
+    colour = SetPixel(dc, 0, 0, colour);
+    SetPixel(dc, 0, 0, kept);
     int count = 0;
     for (int y = clientRect.top; y < clientRect.bottom; ++y) {
         for (int x = clientRect.left; x < clientRect.right; ++x) {

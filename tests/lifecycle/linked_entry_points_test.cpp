@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "display/drawing.h"
 #include "display/scroll.h"
 #include "lyrics/timeline.h"
 #include "plugin/lifecycle.h"
@@ -142,10 +143,10 @@ bool EveryFaceMakesAFont;
 
 // The platform's font mapper finds a face for every name; this one finds only Arial, or every
 // face when told to.
-HFONT OnlyArialOrEverything(int charSet, const char* face) {
-    FontCalls.push_back({charSet, face});
-    if (EveryFaceMakesAFont || (charSet == 0 && lstrcmpA(face, "Arial") == 0)) {
-        return CreateLyricFont(charSet, face);
+HFONT OnlyArialOrEverything(const LyricFontRequest& request) {
+    FontCalls.push_back({request.CharSet, request.Face});
+    if (EveryFaceMakesAFont || (request.CharSet == 0 && lstrcmpA(request.Face, "Arial") == 0)) {
+        return CreateLyricFont(request);
     }
     return nullptr;
 }

@@ -1,12 +1,16 @@
 #include "lyrics/locator.h"
 #include "lyrics/timeline.h"
+#include "plugin/host_messages.h"
 #include "plugin/state.h"
 #include "settings/settings.h"
 #include "tests/locator/player.h"
 #include "tests/support/test_files.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -556,4 +560,134 @@ TEST_F(Locator, ABesideNameThatDoesNotFitIsSkippedAndNotOpened) {
     EXPECT_EQ(-1, LocateLyrics(PlayerWindow()));
     EXPECT_STREQ("Error! Lyric file name too long...", StatusText);
 }
+// The two tests below race a writer against the lookup on purpose, with no lock, to show that
+// no torn text makes the lookup write or read past a buffer; a race detector would only report
+// the race they are made of.
+#if defined(__SANITIZE_THREAD__)
+#define SORIVEL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SORIVEL_THREAD_SANITIZER 1
+#endif
+#endif
+bool UnderThreadSanitizer() {
+#ifdef SORIVEL_THREAD_SANITIZER
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The preferences dialog may replace LyricDir on the host's thread while a lookup runs: whatever
+// the lookup sees of it, every name it builds stays inside its buffer, and the folder's name is
+// one of the two the field held.
+TEST_F(Locator, ALyricDirChangingDuringTheLookupNeverOverrunsAName) {
+    if (UnderThreadSanitizer()) {
+        GTEST_SKIP() << "a deliberate race";
+    }
+    Settings.WithinMP3 = 0;
+    Settings.SameDir = 0;
+    Settings.MP3LastPath = 1;
+    // 251 characters; its relative part 'aaa...\S.' leaves room for "D:\" only.
+    PlaySong("C:\\" + std::string(241, 'a') + "\\S.mp3");
+    PlayerWritePlaylistFile(false);
+    const std::string shortDir = "D:\\";
+    const std::string longDir = "D:\\" + std::string(256, 'L'); // 259, the most the field holds
+    SetLyricDir(longDir);
+    std::atomic<bool> stop(false);
+    std::thread dialog([&] {
+        while (!stop.load()) {
+            lstrcpyA(Settings.LyricDir, shortDir.c_str());
+            lstrcpyA(Settings.LyricDir, longDir.c_str());
+        }
+    });
+    const std::string shortName = shortDir + std::string(241, 'a') + "\\S.lrc";
+    int shortNames = 0;
+    int refused = 0;
+    int odd = 0;
+#ifdef _WIN32
+    const int lookups = 3000;
+#else
+    const int lookups = 30000;
+#endif
+    for (int i = 0; i < lookups; ++i) {
+        LocateLyrics(PlayerWindow());
+        if (StatusText == NotFound(shortName)) {
+            ++shortNames;
+        } else if (std::string(StatusText) == "Error! Lyric file name too long...") {
+            ++refused;
+        } else {
+            ++odd;
+        }
+    }
+    stop = true;
+    dialog.join();
+    // Each lookup saw one whole LyricDir, the short one (a name) or the long one (refused).
+    EXPECT_EQ(0, odd);
+    EXPECT_EQ(lookups, shortNames + refused);
+}
+
+#ifndef _WIN32
+// The host's buffer for the entry's name is the host's own: the lookup copies it once, bounded,
+// however the host rewrites it meanwhile.
+const char* entryBuffer = nullptr;
+LRESULT AnswerFromBuffer(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message != HostQueryMessage) {
+        return 0;
+    }
+    if (lParam == HostQueryVersion) {
+        return 5900;
+    }
+    return lParam == HostQueryEntryFile ? reinterpret_cast<LRESULT>(entryBuffer) : 0;
+}
+
+TEST_F(Locator, AHostNameChangingDuringTheLookupNeverOverrunsSongPath) {
+    if (UnderThreadSanitizer()) {
+        GTEST_SKIP() << "a deliberate race";
+    }
+    Settings.WithinMP3 = 0;
+    Settings.SameDir = 0;
+    // The host keeps entry names in a buffer of 1040 bytes.
+    static char hostBuffer[1040];
+    const std::string shortName = "C:\\Music\\Song.mp3";
+    const std::string longName = "C:\\" + std::string(1000, 'n') + ".mp3";
+    lstrcpyA(hostBuffer, shortName.c_str());
+    entryBuffer = hostBuffer;
+    StandinSetMessageHandler(AnswerFromBuffer);
+    std::atomic<bool> stop(false);
+    std::thread host([&] {
+        while (!stop.load()) {
+            lstrcpyA(hostBuffer, shortName.c_str());
+            lstrcpyA(hostBuffer, longName.c_str());
+        }
+    });
+    int failed = 0;
+    for (int i = 0; i < 30000; ++i) {
+        // Whatever name it read, the lookup finds no lyric there and says why.
+        if (LocateLyrics(PlayerWindow()) != -1 || StatusText[0] == '\0' ||
+            !memchr(SongPath, 0, sizeof SongPath) ||
+            !memchr(LyricFileName, 0, sizeof LyricFileName)) {
+            ++failed;
+        }
+    }
+    stop = true;
+    host.join();
+    EXPECT_EQ(0, failed);
+}
+
+// A lyric file without enough time tags leaves one entry; a later file whose read comes back
+// short puts its own, shorter block in place, and no entry may point into the one before.
+TEST_F(Locator, AShortReadAfterAFileWithoutTagsLeavesNoEntryOutsideTheBlock) {
+    Settings.WithinMP3 = 0;
+    WriteTestFile(album + "Song.txt", std::string(2950, ' ') + "[00:01]one timed line only");
+    StandinPutShortFile(root + "Lyrics\\Album\\Song.txt", "[00:01]a\r\n", 20);
+    EXPECT_EQ(-1, LocateLyrics(PlayerWindow()));
+    EXPECT_EQ("Error! Lyric file " + root + "Lyrics\\Album\\Song.txt corrupted!",
+              std::string(StatusText));
+    for (int i = 0; i < LyricTimeline.Count; ++i) {
+        const LyricEntry& e = LyricTimeline.Entries[i];
+        EXPECT_LE(e.TextOffset + e.TextLength, 20 + 16) << i;
+    }
+}
+#endif
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/timeline_check.h"
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #ifndef _WIN32
@@ -81,6 +82,34 @@ const TagCase TagCases[] = {
     {"WithoutId3v1", Audio() + Lyrics3(IndField + Field("LYR", TwoLines)), Loaded},
     {"LyricFieldFirst", Audio() + Lyrics3(Field("LYR", TwoLines) + IndField) + Id3v1(), Loaded},
     {"LyricFieldFirstAndOnly", Audio() + Lyrics3(Field("LYR", TwoLines)), Loaded},
+    // The fields are walked by their lengths: a lyric field's header inside an earlier field's
+    // data is data, not the lyric.
+    {"LyricHeaderInsideAnEarlierField",
+     Audio() + "LYRICSBEGIN" + "IND00002" + "00" + "INF00027" + "see LYR00014[00:09]Fake\r\nX " +
+         "LYR00022" + TwoLines + "000086LYRICS200" + Id3v1(),
+     Loaded},
+    {"LyricHeaderInsideEveryOtherKindOfField",
+     Audio() +
+         Lyrics3(IndField + Field("AUT", "LYR00011[00:09]Fake") + Field("EAL", "LYR00003abc") +
+                 Field("EAR", "LYR00001x") + Field("ETT", "LYR99999") + Field("LYR", TwoLines)),
+     Loaded},
+    // A lyric field whose length runs on into the footer ends where the fields end.
+    {"LyricLengthRunningIntoTheFooter",
+     Audio() + Lyrics3(IndField + "LYR00032" + TwoLines) + Id3v1(), Loaded},
+    {"LyricLengthRunningIntoTheFooterWithoutId3v1",
+     Audio() + Lyrics3(IndField + "LYR00025" + TwoLines), Loaded},
+    // A damaged length breaks the walk; the lyric field is then searched for as before.
+    {"DamagedLengthAheadOfTheLyricField",
+     Audio() + Lyrics3("IND00007" + std::string("11") + Field("LYR", TwoLines)), Loaded},
+    {"LengthWithANonDigitAheadOfTheLyricField",
+     Audio() + Lyrics3("IND0x002" + std::string("11") + Field("LYR", TwoLines)), Loaded},
+    {"FieldRunningPastTheBlockAheadOfTheLyricField",
+     Audio() + Lyrics3(IndField + "AUT00050" + "Somebody" + Field("LYR", TwoLines)), Loaded},
+    {"FoundBySearchAndRunningIntoTheFooter",
+     Audio() + Lyrics3("IND00007" + std::string("11") + "LYR00032" + TwoLines) + Id3v1(), Loaded},
+    // A walk that ends cleanly without a lyric field finds none, whatever the data holds.
+    {"NoLyricFieldButItsHeaderInsideAnother",
+     Audio() + Lyrics3(IndField + Field("INF", "LYR00022" + TwoLines)), Unreadable},
     {"LyricFieldBehindTwoOthers",
      Audio() + Lyrics3(IndField + Field("AUT", "Somebody") + Field("LYR", TwoLines)), Loaded},
     {"FooterMarkEndingOtherwise",
@@ -128,6 +157,41 @@ TEST(Lyrics3, FieldNearTheEndLoadsOnceAnotherFieldFollows) {
     EXPECT_EQ(ReadLyrics3Tag(path.c_str()), Loaded);
     EXPECT_EQ(LyricTimeline.Count, 1);
     EXPECT_TRUE(NoOneHoldsTestFile(path));
+}
+
+// A reader that puts a new block in place starts the timeline afresh: an entry left from the
+// block before would point into a block that is gone.
+TEST(Lyrics3, ANewBlockNeverKeepsEntriesOfTheOldOne) {
+    const struct {
+        const char* name;
+        std::string tag;
+    } cases[] = {
+        {"block without marker", WithFooter("LYRICSBEGAN" + IndField + Field("LYR", TwoLines))},
+        {"no lyric field", Lyrics3(IndField + Field("AUT", "Somebody who wrote it"))},
+        {"lyric field too near the end", Lyrics3(IndField + Field("LYR", "[00:01]A\r\n\r\n"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One timed line far into a long text: one entry, and too few to load.
+        std::string text = std::string(2900, ' ') + "[00:01]far into the old block";
+        ReleaseLyricText();
+        LyricTimeline.Text = static_cast<char*>(GlobalAlloc(GMEM_ZEROINIT, text.size() + 16));
+        memcpy(LyricTimeline.Text, text.data(), text.size());
+        ASSERT_EQ(ParseTimeTags(static_cast<int>(text.size())), NoTimeTags);
+        ASSERT_EQ(LyricTimeline.Count, 1);
+
+        std::string path = NewTestRoot() + "song.mp3";
+        WriteTestFile(path, Audio() + c.tag);
+        EXPECT_EQ(ReadLyrics3Tag(path.c_str()), Unreadable);
+        ASSERT_NE(LyricTimeline.Text, nullptr); // the new block stands
+        int blockSize = static_cast<int>(c.tag.size()) - 15 + 2;
+        for (int i = 0; i < LyricTimeline.Count; ++i) {
+            const LyricEntry& e = LyricTimeline.Entries[i];
+            EXPECT_LE(e.TextOffset + e.TextLength, blockSize) << i;
+        }
+        RemoveTestFile(path);
+    }
+    ReleaseLyricText();
 }
 
 TEST(Lyrics3, MissingFileIsUnreadable) {

@@ -241,8 +241,8 @@ TEST(ParserLimits, ALineKeepsAtMost63Tags) {
     }
 }
 
-// Gap entries that arrive when the table is all but full are dropped: the last slot stays free
-// for the ribbon's end, and the timeline (past the limit) is never drawn.
+// Gap entries that arrive when the table is all but full are dropped: they never take the slot
+// of the tag that stops the scan, nor the last slot (the ribbon's end).
 TEST(ParserLimits, GapEntriesNeverRunPastTheTable) {
     std::string head;
     for (int i = 1; i <= 257; ++i) {
@@ -253,18 +253,61 @@ TEST(ParserLimits, GapEntriesNeverRunPastTheTable) {
         many += Tag(i);
     }
     many += "Many\r\n";
-    // At a blank line, and at the end of the text: 63 gap entries each time, 3 of which fit.
-    for (const std::string& tail : {std::string("\r\n") + Tag(420) + "After\r\n", std::string()}) {
-        ASSERT_EQ(Parse(head + many + tail), Loaded);
-        EXPECT_EQ(LyricTimeline.Count, LyricEntryLimit);
-        const char* fault = TimelineFault(static_cast<int>((head + many + tail).size()));
+    // At a blank line and at the end of the text: 63 gap entries each time, 2 of which fit.
+    const struct {
+        std::string tail;
+        int count;
+        Line last;
+    } cases[] = {
+        {std::string("\r\n") + Tag(420) + "After\r\n", LyricEntryLimit, {420000, ""}},
+        {std::string(), LyricEntryLimit - 1, {362000, "Many"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::string text = head + many + c.tail;
+        ASSERT_EQ(Parse(text), Loaded);
+        ASSERT_EQ(LyricTimeline.Count, c.count);
+        const char* fault = TimelineFault(static_cast<int>(text.size()));
         EXPECT_EQ(fault, nullptr) << fault;
         std::vector<Line> lines = Entries();
         EXPECT_EQ(lines[257], (Line{300000, "Many"}));
         EXPECT_EQ(lines[258], Gap);
-        EXPECT_EQ(lines[262], Gap);
-        EXPECT_EQ(lines[263], (Line{303000, "Many"}));
-        EXPECT_EQ(lines[322], (Line{362000, "Many"}));
+        EXPECT_EQ(lines[259], (Line{301000, "Many"}));
+        EXPECT_EQ(lines[260], Gap);
+        EXPECT_EQ(lines[261], (Line{302000, "Many"}));
+        EXPECT_EQ(lines.back(), c.last);
+    }
+}
+
+// Timed lines, then a line of `tags` equal tags whose gap entries fill the table at the blank
+// line behind it, then two more timed lines. The first of them stops the scan and must be kept,
+// so that the timeline says it was cut short (the second never gets an entry).
+TEST(ParserLimits, TheTagThatStopsTheScanAlwaysGetsItsSlot) {
+    const struct {
+        int lines;
+        int tags;
+        int count;
+    } cases[] = {{317, 3, 321}, {200, 63, 264}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string text;
+        for (int i = 1; i <= c.lines; ++i) {
+            text += Tag(i) + "L\r\n";
+        }
+        for (int i = 0; i < c.tags; ++i) {
+            text += "[99:99]";
+        }
+        text += "Z\r\n\r\n[00:01]Q\r\n[00:02]R\r\n";
+        ASSERT_EQ(Parse(text), Loaded);
+        EXPECT_EQ(LyricTimeline.Count, c.count);
+        std::vector<Line> lines = Entries();
+        // 'L' of the first line and the stopping tag, which gets no text.
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0].Time, 1000);
+        EXPECT_EQ(lines[1].Time, 1000);
+        EXPECT_EQ(lines[0].Text + lines[1].Text, "L");
+        const char* fault = TimelineFault(static_cast<int>(text.size()));
+        EXPECT_EQ(fault, nullptr) << fault;
     }
 }
 

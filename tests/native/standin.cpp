@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 struct StoredFile {
@@ -27,6 +31,12 @@ std::map<std::string, StoredFile>& Files() {
 std::string& OpenLog() {
     static std::string log;
     return log;
+}
+
+// Sizes of the blocks handed out and not yet released, so a check can bound an offset by them.
+std::map<const void*, size_t>& Blocks() {
+    static std::map<const void*, size_t> blocks;
+    return blocks;
 }
 
 int failAllocations = 0;
@@ -52,7 +62,15 @@ void* Allocate(UINT flags, size_t bytes) {
     if (block && (flags & GMEM_ZEROINIT)) {
         memset(block, 0, bytes == 0 ? 1 : bytes);
     }
+    if (block) {
+        Blocks()[block] = bytes;
+    }
     return block;
+}
+
+void Release(void* block) {
+    Blocks().erase(block);
+    free(block);
 }
 } // namespace
 
@@ -69,20 +87,35 @@ void StandinPutLargeFile(const std::string& name, DWORD lead, const std::string&
     Files()[name] = StoredFile{bytes, size, lead};
 }
 
-void StandinRemoveFile(const std::string& name) { Files().erase(name); }
+void StandinRemoveFile(const std::string& name) {
+    Files().erase(name);
+}
 
 void StandinClearFiles() {
     Files().clear();
     OpenLog().clear();
 }
 
-const std::string& StandinOpenLog() { return OpenLog(); }
+const std::string& StandinOpenLog() {
+    return OpenLog();
+}
 
-void StandinFailAllocations(int count) { failAllocations = count; }
+void StandinFailAllocations(int count) {
+    failAllocations = count;
+}
 
-int StandinOpenFileCount() { return openFiles; }
+int StandinOpenFileCount() {
+    return openFiles;
+}
 
-void StandinSetMessageHandler(StandinMessageHandler handler) { messageHandler = handler; }
+size_t StandinBlockSize(const void* block) {
+    auto found = Blocks().find(block);
+    return found == Blocks().end() ? 0 : found->second;
+}
+
+void StandinSetMessageHandler(StandinMessageHandler handler) {
+    messageHandler = handler;
+}
 
 void StandinSetMissingFileHandler(StandinMissingFileHandler handler) {
     missingFileHandler = handler;
@@ -121,7 +154,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
     }
     long long target = base + distance;
     if (distanceHigh) {
-        target = base + ((static_cast<long long>(*distanceHigh) << 32) | static_cast<DWORD>(distance));
+        target =
+            base + ((static_cast<long long>(*distanceHigh) << 32) | static_cast<DWORD>(distance));
     }
     if (target < 0) {
         lastError = 131; // ERROR_NEGATIVE_SEEK: the position stays where it was
@@ -134,8 +168,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, void*) {
     OpenFile* open = AsOpen(file);
     const StoredFile* stored = open->file;
-    long long end = static_cast<long long>(stored->lead) +
-                    static_cast<long long>(stored->bytes.size());
+    long long end =
+        static_cast<long long>(stored->lead) + static_cast<long long>(stored->bytes.size());
     long long available = end - open->position;
     if (available < 0) {
         available = 0;
@@ -168,21 +202,27 @@ BOOL CloseHandle(HANDLE handle) {
     return TRUE;
 }
 
-HGLOBAL GlobalAlloc(UINT flags, size_t bytes) { return Allocate(flags, bytes); }
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
+    return Allocate(flags, bytes);
+}
 
 HGLOBAL GlobalFree(HGLOBAL block) {
-    free(block);
+    Release(block);
     return nullptr;
 }
 
-HLOCAL LocalAlloc(UINT flags, size_t bytes) { return Allocate(flags, bytes); }
+HLOCAL LocalAlloc(UINT flags, size_t bytes) {
+    return Allocate(flags, bytes);
+}
 
 HLOCAL LocalFree(HLOCAL block) {
-    free(block);
+    Release(block);
     return nullptr;
 }
 
-LPSTR lstrcpyA(LPSTR to, LPCSTR from) { return strcpy(to, from); }
+LPSTR lstrcpyA(LPSTR to, LPCSTR from) {
+    return strcpy(to, from);
+}
 
 LPSTR lstrcpynA(LPSTR to, LPCSTR from, int max) {
     if (max <= 0) {
@@ -196,13 +236,21 @@ LPSTR lstrcpynA(LPSTR to, LPCSTR from, int max) {
     return to;
 }
 
-LPSTR lstrcatA(LPSTR to, LPCSTR from) { return strcat(to, from); }
+LPSTR lstrcatA(LPSTR to, LPCSTR from) {
+    return strcat(to, from);
+}
 
-int lstrlenA(LPCSTR text) { return text ? static_cast<int>(strlen(text)) : 0; }
+int lstrlenA(LPCSTR text) {
+    return text ? static_cast<int>(strlen(text)) : 0;
+}
 
-int lstrcmpA(LPCSTR a, LPCSTR b) { return strcmp(a, b); }
+int lstrcmpA(LPCSTR a, LPCSTR b) {
+    return strcmp(a, b);
+}
 
-int lstrcmpiA(LPCSTR a, LPCSTR b) { return strcasecmp(a, b); }
+int lstrcmpiA(LPCSTR a, LPCSTR b) {
+    return strcasecmp(a, b);
+}
 
 int wsprintfA(LPSTR out, LPCSTR format, ...) {
     // Like the real call, the output is limited to 1024 bytes with the terminator.
@@ -269,4 +317,58 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-DWORD GetLastError() { return lastError; }
+DWORD GetLastError() {
+    return lastError;
+}
+
+void InitializeCriticalSection(CRITICAL_SECTION* section) {
+    section->Mutex = new std::recursive_mutex;
+}
+
+void EnterCriticalSection(CRITICAL_SECTION* section) {
+    static_cast<std::recursive_mutex*>(section->Mutex)->lock();
+}
+
+void LeaveCriticalSection(CRITICAL_SECTION* section) {
+    static_cast<std::recursive_mutex*>(section->Mutex)->unlock();
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION* section) {
+    delete static_cast<std::recursive_mutex*>(section->Mutex);
+    section->Mutex = nullptr;
+}
+
+LONG InterlockedExchange(volatile LONG* target, LONG value) {
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+
+LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand) {
+    __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST,
+                                __ATOMIC_SEQ_CST);
+    return comparand; // the value found, as the platform call answers
+}
+
+DWORD GetCurrentThreadId() {
+    static std::atomic<DWORD> next{1};
+    thread_local DWORD id = next++;
+    return id;
+}
+
+DWORD GetTickCount() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD, const HANDLE*, BOOL, DWORD milliseconds, DWORD) {
+    Sleep(milliseconds);
+    return 0x102; // WAIT_TIMEOUT
+}
+
+BOOL PeekMessageA(MSG*, HWND, UINT, UINT, UINT) {
+    return FALSE;
+}

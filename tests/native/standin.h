@@ -10,8 +10,7 @@ void StandinPutFile(const std::string& name, const std::string& bytes);
 void StandinPutShortFile(const std::string& name, const std::string& bytes, DWORD size);
 // A file of `lead` zero bytes followed by `bytes` whose reported size is `size`, without the lead
 // taking memory: MP3 audio ahead of a tag, or a lyric file of a gigabyte.
-void StandinPutLargeFile(const std::string& name, DWORD lead, const std::string& bytes,
-                         DWORD size);
+void StandinPutLargeFile(const std::string& name, DWORD lead, const std::string& bytes, DWORD size);
 void StandinRemoveFile(const std::string& name);
 void StandinClearFiles();
 // Names passed to CreateFileA, in order, since the last clear.
@@ -20,6 +19,8 @@ const std::string& StandinOpenLog();
 void StandinFailAllocations(int count);
 // Number of files opened and not yet closed: every reader must close what it opens.
 int StandinOpenFileCount();
+// The size asked for when the block was allocated; 0 for anything that is not a live block.
+size_t StandinBlockSize(const void* block);
 
 // The window procedure that answers SendMessageA/PostMessageA for every window handle.
 typedef LRESULT (*StandinMessageHandler)(HWND, UINT, WPARAM, LPARAM);

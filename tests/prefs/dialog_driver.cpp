@@ -90,7 +90,7 @@ std::string TestSettingsPath() {
     return folder.substr(0, folder.rfind('\\') + 1) + "plugin.ini";
 }
 
-bool StartOpener(OpenerRun* run, const char* caption) {
+bool StartOpener(OpenerRun* run, const char* caption, void (*waiting)()) {
     run->Dialog = nullptr;
     run->Owner = nullptr;
     run->LyricWindowInvalidAfter = false;
@@ -105,6 +105,9 @@ bool StartOpener(OpenerRun* run, const char* caption) {
         if (request.Found != nullptr) {
             run->Dialog = request.Found;
             return true;
+        }
+        if (waiting != nullptr) {
+            waiting();
         }
         if (WaitForSingleObject(run->Thread, 10) == WAIT_OBJECT_0) {
             return false; // the opener returned without showing anything

@@ -31,8 +31,10 @@ PluginModule* TestModule();
 std::string TestSettingsPath();
 
 // Starts the opener and waits (generously) until its dialog is on screen; false when none
-// appeared. `caption` is the window to wait for.
-bool StartOpener(OpenerRun* run, const char* caption = "Sorivel - Preferences");
+// appeared. `caption` is the window to wait for. `waiting`, when given, runs on the calling
+// thread while it waits (a host that keeps the plug-in ticking).
+bool StartOpener(OpenerRun* run, const char* caption = "Sorivel - Preferences",
+                 void (*waiting)() = nullptr);
 // Waits for the opener to return after its dialog was closed.
 bool FinishOpener(OpenerRun* run);
 

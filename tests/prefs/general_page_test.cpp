@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include "display/drawing.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
 #include "settings/preferences_pages.h"
@@ -220,13 +221,14 @@ TEST_F(PreferencesTest, ChangingTheLanguageRefillsTheFacesAndKeepsTheChosenOneWh
     ASSERT_GE(lacking, 0) << "every language here offers " << chosen;
     ChooseFromList(page, IDC_LANGUAGE, lacking);
     EXPECT_EQ("", Selected(page, IDC_FONT_FACE));
-    Press(IDOK);
+    Press(IDC_APPLY);
     EXPECT_EQ(lacking, Settings.Language);
     EXPECT_STREQ("Arial", Settings.FontName);
     LOGFONTA made = {};
     GetObjectA(DisplayState.LyricFont, sizeof made, &made);
     EXPECT_EQ(CharsetTable[lacking].CharSet, made.lfCharSet);
     EXPECT_STREQ("Arial", made.lfFaceName);
+    Press(IDOK);
 }
 
 TEST_F(PreferencesTest, AFaceChosenWithNoneSelectedBeforeIsTheFirstOfTheRefilledList) {
@@ -257,15 +259,16 @@ TEST_F(PreferencesTest, SpinsKeepTheirRangesAndTheLastValidNumberTyped) {
         EXPECT_EQ(range.Low, low) << range.Spin;
         EXPECT_EQ(range.High, high) << range.Spin;
     }
-    // Each row is typed and applied in turn: a number out of range or not a number leaves the
-    // value of the last valid one.
+    // Each row is typed and applied in turn: a number out of range, not a number or an emptied
+    // box leaves the value of the last valid one (at first the one the page was filled with).
     struct Typed {
         const char* Size;
         const char* Space;
         int SizeStored, SpaceStored;
     };
-    const Typed rows[] = {
-        {"20", "999", 20, 999}, {"40", "1000", 20, 999}, {"7", "x", 20, 999}, {"8", "0", 8, 0}};
+    const Typed rows[] = {{"", "", 14, 1},     {"20", "999", 20, 999}, {"40", "1000", 20, 999},
+                          {"7", "x", 20, 999}, {"8", "0", 8, 0},       {"12", "7", 12, 7},
+                          {"", "", 12, 7},     {"036", "+5", 36, 5},   {"12 ", "-", 36, 5}};
     for (const Typed& row : rows) {
         TypeInto(page, IDC_FONT_SIZE, row.Size);
         TypeInto(page, IDC_LINE_SPACE, row.Space);
@@ -274,7 +277,7 @@ TEST_F(PreferencesTest, SpinsKeepTheirRangesAndTheLastValidNumberTyped) {
         EXPECT_EQ(row.SpaceStored, Settings.LineSpace) << row.Space;
     }
     Press(IDCANCEL);
-    EXPECT_EQ(8, SavedNumber("FontSize"));
+    EXPECT_EQ(36, SavedNumber("FontSize"));
 }
 
 TEST_F(PreferencesTest, ApplyRemakesTheLyricFontBrushAndLineHeight) {
@@ -322,19 +325,46 @@ TEST_F(PreferencesTest, ApplyRemakesTheLyricFontBrushAndLineHeight) {
 
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, DisplayState.LyricFont);
-    SIZE extent = {};
-    GetTextExtentPoint32A(screen, "Wuno", 4, &extent);
+    int sampleHeight = SampleTextHeight(screen);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
-    EXPECT_EQ(5 + extent.cy, LineHeight);
+    EXPECT_GT(sampleHeight, 0);
+    EXPECT_EQ(5 + sampleHeight, LineHeight);
     EXPECT_EQ('\0', LastTitle[0]);
 
     // Bold comes back as weight 700 on the next apply.
     Click(page, IDC_BOLD);
-    Press(IDOK);
+    Press(IDC_APPLY);
     ASSERT_NE(0, GetObjectA(DisplayState.LyricFont, sizeof made, &made));
     EXPECT_EQ(FW_BOLD, made.lfWeight);
+    Press(IDOK);
     EXPECT_EQ(RGB(255, 0, 0), static_cast<COLORREF>(SavedNumber("Active")));
+}
+
+// Configure while the plug-in is not running: the player unloads the module afterwards, so
+// whatever the applies made must be gone when configure returns, however the dialog closed.
+TEST_F(PreferencesTest, ConfigureWhileStoppedLeavesNoFontOrBrushBehind) {
+    for (int closeWith : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(closeWith == IDOK ? "OK" : "Cancel");
+        Open();
+        HWND page = Page(IDC_LANGUAGE);
+        TypeInto(page, IDC_FONT_SIZE, "20");
+        Press(IDC_APPLY);
+        HGDIOBJ font = DisplayState.LyricFont;
+        HGDIOBJ brush = DisplayState.BackgroundBrush;
+        ASSERT_EQ(static_cast<DWORD>(OBJ_FONT), GetObjectType(font));
+        ASSERT_EQ(static_cast<DWORD>(OBJ_BRUSH), GetObjectType(brush));
+        Press(IDC_APPLY); // a second apply replaces, and releases, the first one's objects
+        EXPECT_TRUE(GetObjectType(font) == 0 || font == DisplayState.LyricFont);
+        font = DisplayState.LyricFont;
+        brush = DisplayState.BackgroundBrush;
+        Press(closeWith);
+        EXPECT_EQ(nullptr, DisplayState.LyricFont);
+        EXPECT_EQ(nullptr, DisplayState.BackgroundBrush);
+        EXPECT_EQ(0u, GetObjectType(font));
+        EXPECT_EQ(0u, GetObjectType(brush));
+        EXPECT_EQ(20, SavedNumber("FontSize")) << "the applied settings are still saved";
+    }
 }
 
 namespace {
@@ -457,15 +487,14 @@ TEST_F(PreferencesTest, APreviewTooLowForTwoLinesStartsAtItsTopEdge) {
     SetSwatchColour(GetDlgItem(page, IDC_SWATCH_BACKGROUND), RGB(0, 0, 255));
     HWND pane = GetDlgItem(page, IDC_PREVIEW);
 
-    // The height of "Wuno" in the font the preview makes from the page's controls.
+    // The sample height in the font the preview makes from the page's controls.
     std::string face = Selected(page, IDC_FONT_FACE);
     HFONT font =
-        CreateFontA(-Settings.FontSize, 0, 0, 0, Settings.Bold ? FW_BOLD : 0, Settings.Italic, 0, 0,
-                    CharsetTable[Settings.Language].CharSet, 0, 0, 0, 0, face.c_str());
+        CreateLyricFont(SettingsFontRequest(CharsetTable[Settings.Language].CharSet, face.c_str()));
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, font);
     SIZE extent = {};
-    GetTextExtentPoint32A(screen, "Wuno", 4, &extent);
+    extent.cy = SampleTextHeight(screen);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
     DeleteObject(font);

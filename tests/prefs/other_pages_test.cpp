@@ -67,7 +67,8 @@ TEST_F(PreferencesTest, LyricsPathPageStoresItsBoxesFolderAndLastPathCount) {
         const char* Text;
         int Stored;
     };
-    for (const Typed& typed : {Typed{"5", 5}, {"20", 5}, {"16", 16}, {"-1", 16}}) {
+    for (const Typed& typed :
+         {Typed{"", 0}, {"5", 5}, {"20", 5}, {"", 5}, {"16", 16}, {"-1", 16}}) {
         TypeInto(page, IDC_LAST_PATH, typed.Text);
         Press(IDC_APPLY);
         EXPECT_EQ(typed.Stored, Settings.MP3LastPath) << typed.Text;
@@ -135,6 +136,6 @@ TEST_F(PreferencesTest, AboutPageIgnoresTheApplyCommandAndOkStillAppliesTheOther
     Click(Page(IDC_HIDE_NO_LYRIC), IDC_HIDE_NO_LYRIC); // an edit on a page never shown
     Press(IDOK);
     EXPECT_EQ(1, Settings.HideNoLyric);
-    EXPECT_NE(nullptr, DisplayState.LyricFont) << "the General page applied";
+    EXPECT_GT(LineHeight, 0) << "the General page applied";
     EXPECT_EQ('\0', LastTitle[0]);
 }

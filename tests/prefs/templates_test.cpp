@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "resources/resource.h"
+#include "sorivel_version.h"
 
 namespace {
 
@@ -251,7 +252,8 @@ TEST(DialogTemplates, AboutPageShowsTheProductLineAndAPictureOf48By58In16Colours
     Dialog about;
     ASSERT_TRUE(ReadDialog(IDD_PAGE_ABOUT, &about));
     ASSERT_EQ(5u, about.Controls.size());
-    EXPECT_EQ(0u, about.Controls[0].Text.rfind("Sorivel 1.0\n", 0)) << about.Controls[0].Text;
+    EXPECT_EQ(std::string("Sorivel ") + SORIVEL_VERSION + "\nsynced lyrics viewer",
+              about.Controls[0].Text);
     for (int i = 0; i < 3; ++i) {
         const std::string& text = about.Controls[i].Text;
         size_t newline = text.find('\n');

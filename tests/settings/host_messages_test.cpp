@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <climits>
 #include <string>
 #include <vector>
 #include "plugin/host_messages.h"
@@ -13,6 +14,9 @@ struct Received {
 
 std::vector<Received> received;
 const char EntryPath[] = "C:\\Music\\Song.mp3";
+// When set, what the length query answers instead of its telltale value.
+bool LengthAnswered;
+int LengthAnswer;
 
 // Stands for the host's main window: notes every query it is sent and answers each with a value
 // that tells the queries apart, so a wrong message number shows in the answer as well.
@@ -21,6 +25,9 @@ LRESULT CALLBACK RecordingHost(HWND window, UINT message, WPARAM wParam, LPARAM 
         received.push_back({message, wParam, lParam});
     }
     if (message == WM_USER) {
+        if (lParam == 105 && wParam == 1 && LengthAnswered) {
+            return LengthAnswer;
+        }
         if (lParam == 211) {
             return wParam == 3 ? reinterpret_cast<LRESULT>(EntryPath) : 0;
         }
@@ -41,6 +48,7 @@ protected:
                                GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(nullptr, host);
         received.clear();
+        LengthAnswered = false;
     }
     void TearDown() override {
         DestroyWindow(host);
@@ -70,6 +78,22 @@ TEST_F(HostMessages, QueriesAreSentAsWmUserWithTheirNumbers) {
         EXPECT_EQ(c.WParam, received[i].WParam) << c.Name;
         EXPECT_EQ(c.LParam, received[i].LParam) << c.Name;
         EXPECT_EQ(static_cast<int>(c.LParam * 10 + c.WParam), c.Answer) << c.Name;
+    }
+}
+
+TEST_F(HostMessages, SongLengthInMsHoldsLengthsBeyondThirtyTwoBitsAtTheLimit) {
+    struct LengthCase {
+        int Seconds;
+        int Milliseconds;
+    };
+    const LengthCase cases[] = {
+        {245, 245000}, {2147483, 2147483000}, {2147484, INT_MAX}, {INT_MAX, INT_MAX},
+        {-3, -3000},   {-2147484, INT_MIN},   {INT_MIN, INT_MIN},
+    };
+    LengthAnswered = true;
+    for (const LengthCase& c : cases) {
+        LengthAnswer = c.Seconds;
+        EXPECT_EQ(c.Milliseconds, SongLengthInMs(host)) << c.Seconds;
     }
 }
 

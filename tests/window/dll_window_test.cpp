@@ -62,8 +62,8 @@ TEST_F(DllWindowTest, StartingTransparentShowsTheScreenBehindFromTheFirstFrame) 
     HWND window = FindWindowA("Wuno_VisLyric", nullptr);
     ASSERT_NE(nullptr, window);
     // Far from the status text at the top left: background only.
-    EXPECT_EQ(Behind, WindowPixel(window, 290, 140));
-    EXPECT_EQ(Behind, WindowPixel(window, 150, 120));
+    EXPECT_EQ(AsShown(Behind), WindowPixel(window, 290, 140));
+    EXPECT_EQ(AsShown(Behind), WindowPixel(window, 150, 120));
 }
 
 TEST_F(DllWindowTest, QuitInFullScreenSavesTheNormalViewWithTransparencyOff) {

@@ -1,5 +1,6 @@
 #include "tests/window/window_fixture.h"
 #include <shellapi.h>
+#include <climits>
 #include "display/fit.h"
 #include "display/lyric_window.h"
 #include "plugin/state.h"
@@ -144,13 +145,13 @@ TEST_F(LyricWindowTest, TrayClickBringsAHiddenWindowBackWithOrWithoutLyric) {
     FitWindow();
     ASSERT_EQ(1, DisplayState.Hidden);
 
-    SendMessageA(window, WM_TRAY_CALLBACK, TRAY_ICON_ID, WM_RBUTTONUP);
-    SendMessageA(window, WM_TRAY_CALLBACK, TRAY_ICON_ID + 1, WM_LBUTTONUP);
-    SendMessageA(window, WM_TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONDOWN);
+    SendMessageA(window, TrayCallbackMessage, TrayIconId, WM_RBUTTONUP);
+    SendMessageA(window, TrayCallbackMessage, TrayIconId + 1, WM_LBUTTONUP);
+    SendMessageA(window, TrayCallbackMessage, TrayIconId, WM_LBUTTONDOWN);
     EXPECT_EQ(1, DisplayState.Hidden);
     EXPECT_EQ(0, WindowRect(window).right);
 
-    SendMessageA(window, WM_TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONUP);
+    SendMessageA(window, TrayCallbackMessage, TrayIconId, WM_LBUTTONUP);
     EXPECT_EQ(0, DisplayState.Hidden);
     EXPECT_EQ(0, DisplayState.RestoringFromTray);
     RECT back = WindowRect(window);
@@ -185,7 +186,7 @@ TEST_F(LyricWindowTest, TheDraggableInteriorShowsTheClassCross) {
 TEST_F(LyricWindowTest, TrayClickOnAVisibleWindowDoesNotRefitIt) {
     CreateLyricWindow();
     Settings.CenterH = 1; // a fit now would move the window to the middle
-    SendMessageA(window, WM_TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONUP);
+    SendMessageA(window, TrayCallbackMessage, TrayIconId, WM_LBUTTONUP);
     EXPECT_EQ(100, WindowRect(window).left);
 }
 
@@ -202,10 +203,24 @@ bool TrayIconExists(HWND window, UINT id) {
 
 TEST_F(LyricWindowTest, TheTrayIconLivesExactlyAsLongAsTheWindow) {
     CreateLyricWindow();
-    EXPECT_TRUE(TrayIconExists(window, TRAY_ICON_ID));
-    EXPECT_FALSE(TrayIconExists(window, TRAY_ICON_ID + 1));
+    EXPECT_TRUE(TrayIconExists(window, TrayIconId));
+    EXPECT_FALSE(TrayIconExists(window, TrayIconId + 1));
     HWND gone = window;
     DestroyWindow(window);
     window = nullptr;
-    EXPECT_FALSE(TrayIconExists(gone, TRAY_ICON_ID));
+    EXPECT_FALSE(TrayIconExists(gone, TrayIconId));
+}
+
+// Sizes from a hand-edited file near the 32-bit limit: the centring's differences are formed
+// without wrapping, so the window goes where the arithmetic says (far off, to the right and
+// below), never to the other side of the screen.
+TEST_F(LyricWindowTest, CentringASizeNearTheThirtyTwoBitLimitDoesNotWrap) {
+    CreateLyricWindow();
+    Settings.CenterH = 1;
+    Settings.CenterV = 1;
+    Settings.Screen_w = INT_MIN + 1;
+    Settings.Screen_h = INT_MIN + 1;
+    FitWindow();
+    EXPECT_GT(Settings.Screen_x, 0);
+    EXPECT_GT(Settings.Screen_y, 0);
 }

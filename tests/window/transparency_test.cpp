@@ -1,4 +1,6 @@
 #include "tests/window/window_fixture.h"
+#include "display/drawing.h"
+#include "display/fit.h"
 #include "display/lyric_window.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
@@ -13,9 +15,8 @@ const COLORREF Stripe = RGB(255, 255, 0);
 // Overwrites the snapshot with a pattern the screen never shows: magenta with a yellow band
 // at columns 50 to 59, so a composition can be told apart from a fresh screen read.
 void PaintSnapshotPattern() {
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.BackgroundSnapshot);
+    EnterDrawingLock();
+    HDC memory = SnapshotContext();
     SIZE size = BitmapSize(DisplayState.BackgroundSnapshot);
     HBRUSH magenta = CreateSolidBrush(Marked);
     HBRUSH yellow = CreateSolidBrush(Stripe);
@@ -25,9 +26,7 @@ void PaintSnapshotPattern() {
     FillRect(memory, &band, yellow);
     DeleteObject(magenta);
     DeleteObject(yellow);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    LeaveDrawingLock();
 }
 } // namespace
 
@@ -48,9 +47,9 @@ TEST_F(LyricWindowTest, TransparentFramesShowTheScreenBehindInBackgroundAndStrip
     Command(IDM_TRANSPARENT);
     ASSERT_TRUE(PumpUntil([] { return DisplayState.CapturePending == 0; }));
     PumpPending();
-    EXPECT_EQ(Behind, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    EXPECT_EQ(AsShown(Behind), BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
     for (POINT p : {background, topStrip, bottomStrip}) {
-        EXPECT_EQ(Behind, ScreenPixel(p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_EQ(AsShown(Behind), ScreenPixel(p.x, p.y)) << p.x << "," << p.y;
     }
     DestroyWindow(behind);
 }
@@ -81,8 +80,8 @@ TEST_F(LyricWindowTest, ADragOfTenPixelsComposesFromTheOldSnapshotAndTheNewStrip
         EXPECT_EQ(Marked, BitmapPixel(snapshot, 50, 75));
         EXPECT_EQ(Marked, BitmapPixel(snapshot, 289, 75));
         // The strip the window covers for the first time: the screen there.
-        EXPECT_EQ(Beside, BitmapPixel(snapshot, 290, 75));
-        EXPECT_EQ(Beside, BitmapPixel(snapshot, 299, 75));
+        EXPECT_EQ(AsShown(Beside), BitmapPixel(snapshot, 290, 75));
+        EXPECT_EQ(AsShown(Beside), BitmapPixel(snapshot, 299, 75));
         if (dragging) {
             SendMessageA(window, WM_EXITSIZEMOVE, 0, 0);
         }
@@ -148,7 +147,7 @@ TEST_F(LyricWindowTest, TransparencyOffAndOnAgainTakesAFreshSnapshotOnceTheTimer
     Settings.Transparent = 1;
     CreateLyricWindow();
     PumpPending();
-    ASSERT_EQ(Behind, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    ASSERT_EQ(AsShown(Behind), BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
 
     Command(IDM_TRANSPARENT);
     EXPECT_EQ(nullptr, DisplayState.BackgroundSnapshot);
@@ -162,10 +161,83 @@ TEST_F(LyricWindowTest, TransparencyOffAndOnAgainTakesAFreshSnapshotOnceTheTimer
     EXPECT_EQ(nullptr, DisplayState.BackgroundSnapshot);
     ASSERT_TRUE(PumpUntil([] { return DisplayState.CapturePending == 0; }));
     ASSERT_NE(nullptr, DisplayState.BackgroundSnapshot);
-    EXPECT_EQ(Beside, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
-    EXPECT_EQ(Beside, BitmapPixel(DisplayState.BackgroundSnapshot, 10, 10));
+    EXPECT_EQ(AsShown(Beside), BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    EXPECT_EQ(AsShown(Beside), BitmapPixel(DisplayState.BackgroundSnapshot, 10, 10));
     EXPECT_EQ(100, Settings.Screen_x);
     EXPECT_EQ(300, Settings.Screen_w);
     DestroyWindow(second);
     DestroyWindow(first);
 }
+
+namespace {
+// A way a hidden transparent window is hidden and brought back.
+struct ReturnFromZeroSize {
+    const char* Name;
+    void (*Hide)(HWND window);
+    void (*Show)(HWND window);
+};
+
+void PrintTo(const ReturnFromZeroSize& r, std::ostream* out) {
+    *out << r.Name;
+}
+
+void HideForWantOfLyric(HWND) {
+    DisplayState.NoLyrics = 1;
+    FitWindow();
+}
+
+void MinimiseTheHost(HWND window) {
+    SendMessageA(window, HostMinimizedMessage, 0, 0);
+}
+
+const ReturnFromZeroSize Returns[] = {
+    {"a lyric after a song without", HideForWantOfLyric,
+     [](HWND) {
+         DisplayState.NoLyrics = 0;
+         FitWindow();
+     }},
+    {"HideNoLyric turned off", HideForWantOfLyric,
+     [](HWND) {
+         Settings.HideNoLyric = 0;
+         FitWindow();
+     }},
+    {"the host restored", MinimiseTheHost,
+     [](HWND window) { SendMessageA(window, HostRestoredMessage, 0, 0); }},
+    {"a tray click", MinimiseTheHost,
+     [](HWND window) { SendMessageA(window, TrayCallbackMessage, TrayIconId, WM_LBUTTONUP); }},
+};
+
+class HiddenTransparentWindow : public LyricWindowTest,
+                                public ::testing::WithParamInterface<ReturnFromZeroSize> {};
+} // namespace
+
+// What lies behind the window changes while it is at zero size; the snapshot it comes back with
+// is the screen there now, not the one from before it was hidden.
+TEST_P(HiddenTransparentWindow, ComesBackShowingWhatIsBehindItNow) {
+    HWND before = CreateColourWindow(80, 80, 360, 200, Behind);
+    Settings.Transparent = 1;
+    Settings.HideNoLyric = 1;
+    Settings.AutoMinimize = 1;
+    Settings.Border = 0;
+    LoadLines({"first line", "second line"});
+    CreateLyricWindow();
+    PumpPending();
+    ASSERT_EQ(Behind, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+
+    GetParam().Hide(window);
+    RECT hidden = WindowRect(window);
+    ASSERT_TRUE(IsRectEmpty(&hidden));
+    HWND now = CreateColourWindow(80, 80, 360, 200, Beside);
+    PumpPending();
+    GetParam().Show(window);
+    RECT shown = WindowRect(window);
+    const RECT stored = {100, 100, 400, 250};
+    EXPECT_TRUE(EqualRect(&stored, &shown));
+    EXPECT_EQ(Beside, BitmapPixel(DisplayState.BackgroundSnapshot, 150, 75));
+    PumpPending();
+    EXPECT_EQ(Beside, ScreenPixel(380, 175)) << "the frame's background";
+    DestroyWindow(now);
+    DestroyWindow(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayBack, HiddenTransparentWindow, ::testing::ValuesIn(Returns));

@@ -1,5 +1,6 @@
 #include "tests/window/window_fixture.h"
 #include <cstring>
+#include "display/drawing.h"
 #include "display/lyric_window.h"
 #include "display/transparency.h"
 #include "lyrics/timeline.h"
@@ -62,16 +63,7 @@ void RegisterClasses() {
 }
 
 void ReleaseDrawing() {
-    ReleaseBackgroundSnapshot();
-    if (DisplayState.BackBuffer) {
-        DeleteObject(DisplayState.BackBuffer);
-    }
-    if (DisplayState.LyricFont) {
-        DeleteObject(DisplayState.LyricFont);
-    }
-    if (DisplayState.BackgroundBrush) {
-        DeleteObject(DisplayState.BackgroundBrush);
-    }
+    ReleaseDrawingObjects();
     if (DisplayState.ContextMenu) {
         DestroyMenu(DisplayState.ContextMenu);
     }
@@ -118,32 +110,12 @@ void LyricWindowTest::CreateLyricWindow() {
     DisplayState.LyricWindow = window;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&TestModule));
     ShowWindow(window, SW_SHOWNORMAL);
-    DisplayState.BackgroundBrush = CreateSolidBrush(Settings.Background);
-    DisplayState.LyricFont = CreateFontA(-Settings.FontSize, 0, 0, 0, Settings.Bold ? 700 : 0,
-                                         Settings.Italic, 0, 0, 0, 0, 0, 0, 0, Settings.FontName);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, DisplayState.LyricFont);
-    SIZE sample = {};
-    GetTextExtentPoint32A(memory, "Wuno", 4, &sample);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    LineHeight = Settings.LineSpace + sample.cy;
+    MakeLyricFontAndBrush();
     ReplaceBackBuffer(Settings.Screen_w, Settings.Screen_h);
     if (Settings.Transparent) {
         CaptureFirstBackground();
     }
-    DisplayState.ContextMenu = LoadMenuA(ModuleInstance, MAKEINTRESOURCEA(IDM_CONTEXT));
-    SetMenuCheck(IDM_ALWAYS_ON_TOP, Settings.AlwaysOnTop != 0);
-    SetMenuCheck(IDM_BORDER, Settings.Border != 0);
-    SetMenuCheck(IDM_TRANSPARENT, Settings.Transparent != 0);
-    SetMenuCheck(IDM_VIEW_NORMAL, true);
-    SetMenuCheck(IDM_VIEW_FULLSCREEN, false);
-    if (!SwitchToHorizontalWhenTooLow(Settings.Screen_h)) {
-        SetMenuCheck(IDM_SCROLL_VERTICAL, Settings.ScrollMode == 0);
-        SetMenuCheck(IDM_SCROLL_HORIZONTAL, Settings.ScrollMode == 1);
-    }
+    MakeContextMenu(ModuleInstance);
     UpdateWindow(window);
 }
 
@@ -261,15 +233,42 @@ COLORREF ScreenPixel(int x, int y) {
     return pixel;
 }
 
-COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
+COLORREF AsShown(COLORREF colour) {
+    // The screen's own answer: SetPixel gives back the colour it could set. The pixel is put
+    // back at once.
     HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    COLORREF pixel = GetPixel(memory, x, y);
-    SelectObject(memory, previous);
-    DeleteDC(memory);
+    COLORREF kept = GetPixel(screen, 0, 0);
+    COLORREF shown = SetPixel(screen, 0, 0, colour);
+    SetPixel(screen, 0, 0, kept);
     ReleaseDC(nullptr, screen);
-    return pixel;
+    return shown;
+}
+
+COLORREF BitmapPixel(HBITMAP bitmap, int x, int y) {
+    // Read as 32-bit rows rather than by selecting the bitmap: the plug-in keeps its bitmaps
+    // selected into contexts of its own, and a bitmap is selected into one context at a time.
+    SIZE size = BitmapSize(bitmap);
+    if (x < 0 || y < 0 || x >= size.cx || y >= size.cy) {
+        return CLR_INVALID;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = size.cy; // bottom-up: scan line 0 is the bottom row
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> row(static_cast<size_t>(size.cx));
+    GdiFlush();
+    HDC screen = GetDC(nullptr);
+    int read = GetDIBits(screen, bitmap, static_cast<UINT>(size.cy - 1 - y), 1, row.data(), &info,
+                         DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (read != 1) {
+        return CLR_INVALID;
+    }
+    DWORD pixel = row[static_cast<size_t>(x)];
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
 SIZE BitmapSize(HBITMAP bitmap) {

@@ -42,6 +42,9 @@ struct LyricWindowTest : ::testing::Test {
 HWND CreateColourWindow(int x, int y, int w, int h, COLORREF colour);
 // The pixel at a screen point, as the screen shows it now.
 COLORREF ScreenPixel(int x, int y);
+// `colour` as a pixel of the screen holds it: itself at 24 and 32 bits, the nearest colour a
+// 16-bit display has. What a window painted in `colour` shows, and a copy of the screen holds.
+COLORREF AsShown(COLORREF colour);
 // The pixel of a bitmap (selected into a memory context for the read).
 COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
 SIZE BitmapSize(HBITMAP bitmap);

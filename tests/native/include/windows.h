@@ -70,6 +70,7 @@ struct RECT {
 #define LMEM_ZEROINIT 0x0040u
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 
+#define WM_APP 0x8000u
 #define WM_USER 0x0400u
 #define WM_GETTEXT 0x000Du
 #define WM_KEYDOWN 0x0100u
@@ -100,3 +101,37 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 DWORD GetLastError();
+
+// Threads and their coordination, for the settings shared between the run's thread and the
+// dialog's (real threads, so ThreadSanitizer sees every access).
+struct CRITICAL_SECTION {
+    void* Mutex; // a recursive mutex, made by InitializeCriticalSection
+};
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+void DeleteCriticalSection(CRITICAL_SECTION* section);
+LONG InterlockedExchange(volatile LONG* target, LONG value);
+LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);
+DWORD GetCurrentThreadId(); // unique and never 0
+DWORD GetTickCount();
+void Sleep(DWORD milliseconds);
+
+struct POINT {
+    LONG x, y;
+};
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+#define QS_SENDMESSAGE 0x0040u
+#define PM_NOREMOVE 0x0000u
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
+// No thread here has messages: with no handles it sleeps `milliseconds`; PeekMessageA finds none.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                DWORD milliseconds, DWORD wakeMask);
+BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);

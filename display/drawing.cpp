@@ -1,0 +1,241 @@
+#include "display/drawing.h"
+#include <climits>
+#include <initializer_list>
+#include "plugin/clamp.h"
+#include "plugin/state.h"
+#include "settings/settings.h"
+
+namespace {
+
+// Made when the module is loaded, before any entry point can run on any thread, and deleted
+// when it is unloaded.
+struct LockHolder {
+    CRITICAL_SECTION Section;
+    LockHolder() { InitializeCriticalSection(&Section); }
+    ~LockHolder() { DeleteCriticalSection(&Section); }
+};
+LockHolder DrawingLock;
+
+// The text every line pitch is measured with: in the lyric window and in the General page.
+const char SampleText[] = "Wuno";
+const int SampleLength = 4;
+// The face a failed font falls back to is the setting's initial one.
+const char* const FallbackFace = DefaultSettings.FontName;
+
+// A memory context kept across frames, with what is selected into it now and the stock
+// objects it was made with, which go back in before anything selected is deleted.
+struct KeptContext {
+    HDC Context;
+    HGDIOBJ StockBitmap;
+    HGDIOBJ StockFont;
+    HBITMAP Bitmap; // selected now; null: the stock bitmap
+    HFONT Font;     // selected now; null: the stock font
+};
+KeptContext Composition; // BackBuffer and LyricFont
+KeptContext Snapshot;    // BackgroundSnapshot
+
+bool OpenContext(KeptContext* kept) {
+    if (kept->Context == nullptr) {
+        kept->Context = CreateCompatibleDC(nullptr);
+        if (kept->Context == nullptr) {
+            return false;
+        }
+        kept->StockBitmap = GetCurrentObject(kept->Context, OBJ_BITMAP);
+        kept->StockFont = GetCurrentObject(kept->Context, OBJ_FONT);
+        kept->Bitmap = nullptr;
+        kept->Font = nullptr;
+    }
+    return true;
+}
+
+void CloseContext(KeptContext* kept) {
+    if (kept->Context != nullptr) {
+        SelectObject(kept->Context, kept->StockBitmap);
+        SelectObject(kept->Context, kept->StockFont);
+        DeleteDC(kept->Context);
+    }
+    *kept = KeptContext{};
+}
+
+// Selects `bitmap` (the stock one for null) unless it is selected already. A bitmap that
+// cannot be selected leaves the stock one in, so the record never names what is not there.
+void HoldBitmap(KeptContext* kept, HBITMAP bitmap) {
+    if (kept->Context == nullptr || kept->Bitmap == bitmap) {
+        return;
+    }
+    if (bitmap != nullptr && SelectObject(kept->Context, bitmap) != nullptr) {
+        kept->Bitmap = bitmap;
+        return;
+    }
+    SelectObject(kept->Context, kept->StockBitmap);
+    kept->Bitmap = nullptr;
+}
+
+void HoldFont(KeptContext* kept, HFONT font) {
+    if (kept->Context == nullptr || kept->Font == font) {
+        return;
+    }
+    if (font != nullptr && SelectObject(kept->Context, font) != nullptr) {
+        kept->Font = font;
+        return;
+    }
+    SelectObject(kept->Context, kept->StockFont);
+    kept->Font = nullptr;
+}
+
+// Takes `object` out of the kept contexts, then deletes it.
+void DeleteHeld(HGDIOBJ object) {
+    if (object == nullptr) {
+        return;
+    }
+    for (KeptContext* kept : {&Composition, &Snapshot}) {
+        if (kept->Bitmap == object) {
+            HoldBitmap(kept, nullptr);
+        }
+        if (kept->Font == object) {
+            HoldFont(kept, nullptr);
+        }
+    }
+    DeleteObject(object);
+}
+
+} // namespace
+
+void EnterDrawingLock() {
+    EnterCriticalSection(&DrawingLock.Section);
+}
+
+void LeaveDrawingLock() {
+    LeaveCriticalSection(&DrawingLock.Section);
+}
+
+HFONT CreateLyricFont(const LyricFontRequest& request) {
+    // A hand-edited size of -2^31 has no negation in 32 bits; it asks for the largest height.
+    int height = request.Size == INT_MIN ? INT_MAX : -request.Size;
+    return CreateFontA(height, 0, 0, 0, request.Bold ? 700 : 0, request.Italic ? TRUE : FALSE,
+                       FALSE, FALSE, static_cast<DWORD>(request.CharSet), 0, 0, 0, 0, request.Face);
+}
+
+LyricFontMaker MakeLyricFont = CreateLyricFont;
+
+LyricFontRequest SettingsFontRequest(int charSet, const char* face) {
+    return {Settings.FontSize, Settings.Bold != 0, Settings.Italic != 0, charSet, face};
+}
+
+int SampleTextHeight(HDC dc) {
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, SampleText, SampleLength, &extent);
+    return extent.cy;
+}
+
+int MeasureLineHeight(HFONT font, int lineSpace) {
+    int height = 0;
+    HDC memory = CreateCompatibleDC(nullptr);
+    if (memory != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, font);
+        height = SampleTextHeight(memory);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+    }
+    long long pitch = static_cast<long long>(lineSpace) + height;
+    return ClampToInt(pitch);
+}
+
+void MakeLyricFontAndBrush() {
+    HBRUSH brush = CreateSolidBrush(Settings.Background);
+    HFONT font =
+        MakeLyricFont(SettingsFontRequest(CharsetOfLanguage(Settings.Language), Settings.FontName));
+    if (font == nullptr) {
+        Settings.Language = 0;
+        lstrcpynA(Settings.FontName, FallbackFace, sizeof Settings.FontName);
+        font = MakeLyricFont(SettingsFontRequest(0, FallbackFace));
+    }
+    ReplaceFontAndBrush(font, brush, MeasureLineHeight(font, Settings.LineSpace));
+}
+
+void ReplaceFontAndBrush(HFONT font, HBRUSH brush, int lineHeight) {
+    EnterDrawingLock();
+    HFONT oldFont = DisplayState.LyricFont;
+    HBRUSH oldBrush = DisplayState.BackgroundBrush;
+    DisplayState.LyricFont = font;
+    DisplayState.BackgroundBrush = brush;
+    LineHeight = lineHeight;
+    if (oldFont != font) {
+        DeleteHeld(oldFont);
+    }
+    if (oldBrush != brush) {
+        DeleteHeld(oldBrush);
+    }
+    LeaveDrawingLock();
+}
+
+HBITMAP CreateFrameBitmap(int cx, int cy) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = cx > 0 ? cx : 1;
+    info.bmiHeader.biHeight = -(cy > 0 ? cy : 1); // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+}
+
+void ReplaceBackBuffer(int cx, int cy) {
+    HBITMAP made = CreateFrameBitmap(cx, cy);
+    EnterDrawingLock();
+    DeleteHeld(DisplayState.BackBuffer);
+    DisplayState.BackBuffer = made;
+    LeaveDrawingLock();
+}
+
+void ReplaceBackgroundSnapshot(int cx, int cy) {
+    HBITMAP made = CreateFrameBitmap(cx, cy);
+    EnterDrawingLock();
+    DeleteHeld(DisplayState.BackgroundSnapshot);
+    DisplayState.BackgroundSnapshot = made;
+    LeaveDrawingLock();
+}
+
+void ReleaseBackgroundSnapshot() {
+    EnterDrawingLock();
+    DeleteHeld(DisplayState.BackgroundSnapshot);
+    DisplayState.BackgroundSnapshot = nullptr;
+    LeaveDrawingLock();
+}
+
+HDC BackBufferContext() {
+    if (!OpenContext(&Composition)) {
+        return nullptr;
+    }
+    HoldBitmap(&Composition, DisplayState.BackBuffer);
+    HoldFont(&Composition, DisplayState.LyricFont);
+    return Composition.Context;
+}
+
+HDC SnapshotContext() {
+    if (!OpenContext(&Snapshot)) {
+        return nullptr;
+    }
+    HoldBitmap(&Snapshot, DisplayState.BackgroundSnapshot);
+    return Snapshot.Context;
+}
+
+void ReleaseDrawingObjects() {
+    EnterDrawingLock();
+    CloseContext(&Composition);
+    CloseContext(&Snapshot);
+    HGDIOBJ* objects[] = {
+        reinterpret_cast<HGDIOBJ*>(&DisplayState.LyricFont),
+        reinterpret_cast<HGDIOBJ*>(&DisplayState.BackgroundBrush),
+        reinterpret_cast<HGDIOBJ*>(&DisplayState.BackBuffer),
+        reinterpret_cast<HGDIOBJ*>(&DisplayState.BackgroundSnapshot),
+    };
+    for (HGDIOBJ* object : objects) {
+        if (*object != nullptr) {
+            DeleteObject(*object);
+            *object = nullptr;
+        }
+    }
+    LeaveDrawingLock();
+}

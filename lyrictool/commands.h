@@ -1,0 +1,33 @@
+// The commands of sorivel-lyrics. Each takes its own arguments (the command name not included)
+// and returns the program's exit status.
+#pragma once
+#include <string>
+
+enum ExitStatus : int {
+    ExitShown = 0,    // every file will show, or the command did what it was asked
+    ExitNotShown = 1, // a file will not show, or the command failed and changed nothing
+    ExitUsage = 2,    // the command line is wrong
+};
+
+// Where the commands' text goes: the console as it is written, or, for files dropped on the
+// program in Explorer, a buffer shown in one message box at the end.
+extern bool OutputBuffered;
+extern std::string OutputBuffer;
+void Say(const std::string& line);
+void SayError(const std::string& line);
+
+int RunCheck(int argc, char** argv);
+int RunConvert(int argc, char** argv);
+int RunEmbed(int argc, char** argv);
+int RunExtract(int argc, char** argv);
+int RunStrip(int argc, char** argv);
+int RunWhere(int argc, char** argv);
+// The program's own --help and the list of commands.
+int RunHelp(int argc, char** argv);
+
+// Files dropped on the program: .lrc files are converted beside themselves when the plug-in
+// would reject them, every other file is checked; a short account of each.
+int RunDroppedFiles(int count, char** files);
+
+// True when the command line is a list of files rather than a command: what Explorer passes.
+bool LooksLikeDroppedFiles(int argc, char** argv);

@@ -1,0 +1,72 @@
+// The account check gives of a lyric as it stands: each thing that loses or changes lines, with
+// the numbers of the lines it touches.
+#include "lyrictool/convert.h"
+#include "lyrics/locator.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+std::string Findings(const std::string& text) {
+    std::vector<std::string> findings;
+    DiagnoseLyric(text, &findings);
+    std::string all;
+    for (const std::string& f : findings) {
+        all += f + "\n";
+    }
+    return all;
+}
+} // namespace
+
+TEST(Diagnosis, NamesEachLossWithItsLines) {
+    std::string sixtyFour;
+    for (int s = 1; s <= 64; ++s) {
+        char tag[16];
+        snprintf(tag, sizeof tag, "[%02d:%02d]", s / 60, s % 60);
+        sixtyFour += tag;
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* finding;
+    } cases[] = {
+        {"hundredths", "[00:01]A\r\n[00:02.50]B\r\n[00:03.10]C\r\n",
+         "lines 2, 3: time tags with hundredths"},
+        {"one-digit minutes", "[0:01]A\r\n[00:02]B\r\n",
+         "line 1: time tags with hundredths or one-digit"},
+        {"LF-only ends", "[00:01]A\r\n[00:02]B\n[00:03]C\n",
+         "2 lines end with LF alone (the first is line 2)"},
+        {"zero tag drops the line", "[00:00]Intro\r\n[00:01]A\r\n",
+         "line 1: [00:00] is the line's only time"},
+        {"text before the tag", "[00:01]A\r\nHello [00:02]World\r\n",
+         "line 2: text before the line's first time tag"},
+        {"more than 63 tags", "[00:01]A\r\n" + sixtyFour + "B\r\n", "line 2: more than 63 tags"},
+        {"headers", "[ar:Me]\r\n[00:01]A\r\n[ti:It]\r\n", "lines 1, 3: header tags"},
+        {"word tags", "[00:01]A <00:01.50>B\r\n[00:02]C\r\n", "line 1: word tags"},
+        {"UTF-8", "[00:01]Caf\xC3\xA9\r\n", "UTF-8 text"},
+        {"UTF-16", std::string("\xFF\xFE[\0", 4), "UTF-16 text"},
+        {"minutes above 99, once per line", "[100:00.00][101:00]A\r\n",
+         "line 1: times past 99 minutes"},
+        {"above the size limit", std::string(MaxLyricFileSize + 1, 'x'),
+         "above the 1048576 the plug-in reads"},
+    };
+    for (const Case& c : cases) {
+        std::string found = Findings(c.text);
+        EXPECT_NE(std::string::npos, found.find(c.finding)) << c.name << ":\n" << found;
+    }
+}
+
+TEST(Diagnosis, ALyricInThePluginsFormHasNothingToSay) {
+    EXPECT_EQ("", Findings("[00:01]A\r\n\r\n[00:02][00:05]B *x*\r\n[00:03]\r\n"));
+    // A [00:00] beside a real time loses nothing: the line keeps its other time.
+    EXPECT_EQ("", Findings("[00:00][00:04]A\r\n[00:05]B\r\n"));
+}
+
+TEST(Diagnosis, LineNumbersShowTenAndCountTheRest) {
+    std::vector<int> numbers;
+    for (int i = 1; i <= 13; ++i) {
+        numbers.push_back(i * 2);
+    }
+    EXPECT_EQ("lines 2, 4, 6, 8, 10, 12, 14, 16, 18, 20 and 3 more", LineNumbers(numbers));
+    EXPECT_EQ("line 7", LineNumbers({7}));
+}
