@@ -9,6 +9,7 @@
 
 volatile LONG PlaybackPlaying;
 volatile LONG PlaybackPaused;
+volatile LONG ConfigureOpen;
 
 namespace {
 const wchar_t HostClassName[] = L"SorivelStandInHost";
@@ -717,6 +718,8 @@ void HostConfigure(void (*whileOpen)(void*), void* argument) {
     if (whileOpen) {
         WhileOpenTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunWhileOpen);
     }
+    InterlockedIncrement(&ConfigureOpen);
+    HostWakeVis();
     if (LinkedGetHeader) {
         PluginModule* module = HostTakeModule(LinkedGetHeader(), LinkedInstance);
         if (module && module->ConfigureModule) {
@@ -734,6 +737,7 @@ void HostConfigure(void (*whileOpen)(void*), void* argument) {
             FreeLibrary(library);
         }
     }
+    InterlockedDecrement(&ConfigureOpen);
     if (WhileOpenTimer) {
         KillTimer(nullptr, WhileOpenTimer);
         WhileOpenTimer = 0;

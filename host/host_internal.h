@@ -7,6 +7,11 @@
 // Playback as the vis loop sees it: written on the main thread, read on the vis thread.
 extern volatile LONG PlaybackPlaying;
 extern volatile LONG PlaybackPaused;
+// Set while a configure call runs: the user is in its dialog and time passes, so the vis loop,
+// driven step by step, handles posted messages too while it waits for its next control.
+extern volatile LONG ConfigureOpen;
+// Wakes a waiting vis loop, so that it waits again under the current rules.
+void HostWakeVis();
 
 // Pumps the calling thread's messages for `milliseconds` (0: only what is queued now).
 void HostPumpFor(DWORD milliseconds);

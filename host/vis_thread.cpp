@@ -80,8 +80,12 @@ void WaitForWork(LONG seen) {
     InterlockedExchange(&Answered, seen);
     SetEvent(IdleEvent);
     for (;;) {
-        DWORD woken = MsgWaitForMultipleObjects(1, &WakeEvent, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (woken != WAIT_OBJECT_0 + 1) {
+        // While a configure call runs, posted messages end the wait too: the loop's passes
+        // handle them as the player's loop would while the user is in the dialog.
+        bool configuring = Read(&ConfigureOpen) != 0;
+        DWORD woken = MsgWaitForMultipleObjects(1, &WakeEvent, FALSE, INFINITE,
+                                                configuring ? QS_ALLINPUT : QS_SENDMESSAGE);
+        if (woken != WAIT_OBJECT_0 + 1 || configuring) {
             return;
         }
         MSG message;
@@ -352,6 +356,12 @@ bool HostStopVis() {
     }
     ResetWords();
     return !StopTimedOut;
+}
+
+void HostWakeVis() {
+    if (WakeEvent && Thread) {
+        SetEvent(WakeEvent);
+    }
 }
 
 void HostSetStopLimits(DWORD pumpMs, DWORD waitMs) {
