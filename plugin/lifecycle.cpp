@@ -18,6 +18,14 @@
 #include "settings/settings_file.h"
 #include "settings/sharing.h"
 
+namespace {
+// What the player puts behind its title: the join of a scrolling title, or a state such as
+// " [Paused]". Text of any other kind behind an unchanged title is a new song ("Song 2").
+bool IsTitleAddition(const char* text) {
+    return strncmp(text, " *** ", 5) == 0 || strncmp(text, " [", 2) == 0;
+}
+} // namespace
+
 bool IsScrolledTitle(const char* previous, const char* title) {
     int previousLength = static_cast<int>(strlen(previous));
     int length = static_cast<int>(strlen(title));
@@ -28,9 +36,16 @@ bool IsScrolledTitle(const char* previous, const char* title) {
     for (int shift = 0; shift <= MaxTitleScrollShift && shift < previousLength; ++shift) {
         int rest = previousLength - shift;
         int overlap = length < rest ? length : rest;
-        if (2 * overlap >= shorter && memcmp(title, previous + shift, overlap) == 0) {
-            return true;
+        if (2 * overlap < shorter || memcmp(title, previous + shift, overlap) != 0) {
+            continue;
         }
+        // Unmoved, one text is the other with something behind it: the same song only when
+        // that is what the player adds.
+        if (shift == 0 &&
+            !IsTitleAddition(length > previousLength ? title + overlap : previous + overlap)) {
+            continue;
+        }
+        return true;
     }
     return false;
 }

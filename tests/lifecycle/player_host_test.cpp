@@ -141,6 +141,10 @@ TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
         {"1. A - B - Winamp", "2. A - C - Winamp", false},
         {"1. A - B - Winamp", "1. A - Bc - Winamp", false},
         {"Artist - Song - Winamp", "Artist - Song (Live) - Winamp", false},
+        // A host that shows bare titles: a longer title of the same start is another song.
+        {"Song", "Song 2", false},
+        {"Song 2", "Song", false},
+        {"Intro", "Intro (Reprise)", false},
         {"1. A - B - Winamp *** 1. A - B - Winamp", "2. C - D - Winamp", false},
         // A forgotten title always looks up; an empty title is no song.
         {"", "1. A - B - Winamp", false},
