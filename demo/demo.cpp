@@ -1,4 +1,5 @@
-// The demo: the plug-in in the stand-in host, playing a small playlist in real time. Each song
+// The demo: the plug-in in the stand-in host, playing a small playlist in real time as the player
+// does (its loop, its titles "N. Artist - Title - Winamp", its answers). Each song
 // finds its lyric in a different place: a Lyrics3 tag inside the song file, a lyric file beside
 // the song, and the user's lyrics folder. Screenshots of the lyric window are written as BMP
 // files at a few moments of each song.
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "demo/shots.h"
+#include "host/files.h"
 #include "host/host.h"
 #include "resources/resource.h"
 
@@ -28,57 +30,6 @@ const int AnimationStart = 3000;
 const int AnimationEnd = 7000;
 // Margin of desktop shown around the transparent window.
 const int DesktopMargin = 36;
-
-std::string WindowsPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') {
-        return path;
-    }
-    std::string windows = "Z:" + path;
-    for (char& c : windows) {
-        c = c == '/' ? '\\' : c;
-    }
-    return windows;
-}
-
-std::string Folder(const std::string& path) {
-    return path.empty() || path.back() == '\\' ? path : path + "\\";
-}
-
-void MakeFolders(const std::string& path) {
-    for (size_t i = 3; i < path.size(); ++i) {
-        if (path[i] == '\\') {
-            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
-        }
-    }
-}
-
-bool ReadWhole(const std::string& path, std::string* bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
-        bytes->append(chunk, read);
-    }
-    CloseHandle(file);
-    return true;
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    MakeFolders(path);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
 
 std::string Digits(int value, int width) {
     char text[16];
@@ -179,26 +130,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dll = WindowsPath(argv[1]);
-    const std::string samples = Folder(WindowsPath(argv[2]));
-    const std::string output = Folder(WindowsPath(argv[3]));
+    const std::string samples = AsFolder(WindowsPath(argv[2]));
+    const std::string output = AsFolder(WindowsPath(argv[3]));
     const std::string hostFolder = output + "player\\";
     const std::string music = output + "music\\";
     const std::string lyricsFolder = output + "lyrics\\";
 
     std::string tideClock, paperLanterns, nightBus;
-    if (!ReadWhole(samples + "Tide Clock.txt", &tideClock) ||
-        !ReadWhole(samples + "Paper Lanterns.lrc", &paperLanterns) ||
-        !ReadWhole(samples + "Night Bus.txt", &nightBus)) {
+    if (!ReadWholeFile(samples + "Tide Clock.txt", &tideClock) ||
+        !ReadWholeFile(samples + "Paper Lanterns.lrc", &paperLanterns) ||
+        !ReadWholeFile(samples + "Night Bus.txt", &nightBus)) {
         fprintf(stderr, "sample lyrics not found in %s\n", samples.c_str());
         return 1;
     }
     // One source each: the tag inside the song, the file beside it, the lyrics folder.
     bool written =
-        WriteWhole(music + "Tide Clock.mp3", SongWithLyrics3Tag(tideClock, "Tide Clock")) &&
-        WriteWhole(music + "Paper Lanterns.mp3", SongWithLyrics3Tag("", "Paper Lanterns")) &&
-        WriteWhole(music + "Paper Lanterns.lrc", paperLanterns) &&
-        WriteWhole(music + "Night Bus.mp3", SongWithLyrics3Tag("", "Night Bus")) &&
-        WriteWhole(lyricsFolder + "Night Bus.txt", nightBus);
+        WriteWholeFile(music + "Tide Clock.mp3", SongWithLyrics3Tag(tideClock, "Tide Clock")) &&
+        WriteWholeFile(music + "Paper Lanterns.mp3", SongWithLyrics3Tag("", "Paper Lanterns")) &&
+        WriteWholeFile(music + "Paper Lanterns.lrc", paperLanterns) &&
+        WriteWholeFile(music + "Night Bus.mp3", SongWithLyrics3Tag("", "Night Bus")) &&
+        WriteWholeFile(lyricsFolder + "Night Bus.txt", nightBus);
     if (!written) {
         fprintf(stderr, "cannot write the demo files under %s\n", output.c_str());
         return 1;
@@ -219,9 +170,9 @@ int main(int argc, char** argv) {
     WritePrivateProfileStringA("Sorivel", "FontName", "Liberation Sans", ini.c_str());
 
     HostSetPlaylist({
-        {music + "Tide Clock.mp3", "1. Sorivel Demo - Tide Clock", SongSeconds},
-        {music + "Paper Lanterns.mp3", "2. Sorivel Demo - Paper Lanterns", SongSeconds},
-        {music + "Night Bus.mp3", "3. Sorivel Demo - Night Bus", SongSeconds},
+        {music + "Tide Clock.mp3", "Sorivel Demo - Tide Clock", SongSeconds},
+        {music + "Paper Lanterns.mp3", "Sorivel Demo - Paper Lanterns", SongSeconds},
+        {music + "Night Bus.mp3", "Sorivel Demo - Night Bus", SongSeconds},
     });
     // Stands in for the user's wallpaper around the lyric window (placed by Screen_x/y above).
     HWND desktop = CreateDesktopPicture({0, 0, 640, 480});

@@ -1,25 +1,9 @@
 #include "demo/shots.h"
 #include <cstring>
+#include "host/files.h"
 #include "host/host.h"
 
 namespace {
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    for (size_t i = 3; i < path.size(); ++i) {
-        if (path[i] == '\\') {
-            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
-        }
-    }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
 // `width` × `height` pixels at (x, y) of a device context, as a 24-bit bottom-up BMP file.
 bool SaveArea(HDC source, int x, int y, int width, int height, const std::string& path) {
     if (width <= 0 || height <= 0) {
@@ -52,7 +36,7 @@ bool SaveArea(HDC source, int x, int y, int width, int height, const std::string
     std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
     bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
     bytes += pixels;
-    return WriteWhole(path, bytes);
+    return WriteWholeFile(path, bytes);
 }
 
 // An evening sky over two ranges of hills with a low sun: enough colour and shape that the

@@ -1,12 +1,18 @@
-// The window and playlist half of the stand-in host: the host window and its answers to the
-// plug-in's queries, the playlist and its file, the query log, loading the plug-in, configure
-// and the window controls. Everything here runs on the host's main thread.
+// The window, playlist and plug-in half of the stand-in host: the host window with the player's
+// titles and its answers to the plug-in's queries, the playlist and its files, the query log,
+// choosing and loading the plug-in, configure, and the window controls. Everything here runs on
+// the host's main thread.
 #include <cstdio>
+#include "host/files.h"
 #include "host/host.h"
 #include "host/host_internal.h"
 
+volatile LONG PlaybackPlaying;
+volatile LONG PlaybackPaused;
+volatile LONG ConfigureOpen;
+
 namespace {
-const char HostClassName[] = "SorivelStandInHost";
+const wchar_t HostClassName[] = L"SorivelStandInHost";
 
 // The query numbers the plug-in sends (WM_USER with these lParam values).
 const LPARAM QueryVersion = 0;
@@ -14,20 +20,46 @@ const LPARAM QueryPosition = 105;
 const LPARAM QueryPlaylistPosition = 120;
 const LPARAM QueryEntryFile = 211;
 
+// The player's own messages to its window: the 200 ms title scroll, and an exit asked for while
+// a query of the vis thread was being answered (it runs once that answer has been given).
+const UINT_PTR ScrollTimerId = 1;
+const UINT ScrollIntervalMs = 200;
+const UINT ExitMessage = WM_APP + 1;
+
+// The player answers the entry file from one static buffer of this size.
+const int EntryBufferSize = 1040;
+const wchar_t ScrollJoin[] = L" *** ";
+const int ScrollJoinLength = 5;
+// The player scrolls three steps into the join before starting over.
+const int ScrollJoinSteps = 3;
+
 const int SizeTypeCount = 5; // SIZE_RESTORED .. SIZE_MAXHIDE
 
 HWND Window;
 std::string Folder;
-int Version = 5900;
+int Version = PlayerVersion;
 std::vector<HostSong> Songs;
 int Current;
 int Position;
+bool TitleNumber = true;
+bool ScrollingTitle;
+int ScrollStep;
+std::wstring Caption; // the title before scrolling
+bool PlaylistUnsaved = true;
 bool EntryFileNull;
 bool WritePlaylistFile = true;
+char EntryBuffer[EntryBufferSize];
 std::vector<HostLogEntry> QueryLog;
 std::vector<HostKeyEntry> KeyLog;
 int SizeMessages[SizeTypeCount];
 bool CloseReceived;
+bool CloseArmed;
+HostQuery CloseQuery;
+bool Exiting;
+
+// The playback clock while HostPlayRealTime runs: the position grows with the wall clock.
+bool ClockRunning;
+DWORD ClockStart;
 
 // A pass-through hook of the main thread's own. Wine keeps, per thread, a note of which hook
 // kinds are installed and renews it rarely; without a WH_CALLWNDPROC hook of its own the main
@@ -35,71 +67,199 @@ bool CloseReceived;
 // the vis thread) would miss the size messages that minimising sends.
 HHOOK OwnHook;
 
-HMODULE LoadedLibrary;
+std::string Installed; // the module file, empty for a linked plug-in
+HMODULE Selection;     // the host's load from choosing the plug-in until the vis thread's
+HMODULE Held;          // HostHoldPlugin's load
+PluginHeader* (*LinkedGetHeader)();
+HINSTANCE LinkedInstance;
 PluginHeader* Header;
 PluginModule* Module;
 
-void MakeFolders(const std::string& path) {
-    // Every prefix ending at a backslash is a folder that must exist; drive roots already do.
-    for (size_t i = 3; i < path.size(); ++i) {
-        if (path[i] == '\\') {
-            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
-        }
+// Configure's message-loop callback.
+void (*WhileOpen)(void*);
+void* WhileOpenArgument;
+UINT_PTR WhileOpenTimer;
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) {
+        return std::wstring();
+    }
+    int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
+    return wide;
+}
+
+std::string Encoded(const std::wstring& wide, UINT codePage, bool* lost = nullptr) {
+    if (lost) {
+        *lost = false;
+    }
+    if (wide.empty()) {
+        return std::string();
+    }
+    BOOL usedDefault = FALSE;
+    BOOL* used = codePage == CP_UTF8 ? nullptr : &usedDefault;
+    int length = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
+                                     nullptr, 0, nullptr, used);
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length,
+                        nullptr, used);
+    if (lost) {
+        *lost = usedDefault != FALSE;
+    }
+    return text;
+}
+
+bool IsUrl(const std::string& path) {
+    return path.find("://") != std::string::npos;
+}
+
+bool InPlaylist(int index) {
+    return index >= 0 && index < HostSongCount();
+}
+
+// "5.9.2" from 0x5092: the digits of the hex-coded version.
+std::string VersionText() {
+    char text[32];
+    snprintf(text, sizeof text, "%x.%x.%x", (Version >> 12) & 0xF, (Version >> 4) & 0xFF,
+             Version & 0xF);
+    return text;
+}
+
+// The player's title for the current state: "N. Artist - Title - Winamp", with " [Paused]" or
+// " [Stopped]"; with nothing to play, the program's name and version.
+std::wstring PlayerCaption() {
+    if (!InPlaylist(Current)) {
+        return Wide("Winamp " + VersionText());
+    }
+    std::string text;
+    if (TitleNumber) {
+        text = std::to_string(Current + 1) + ". ";
+    }
+    text += Songs[Current].Title + " - Winamp";
+    if (!PlaybackPlaying) {
+        text += " [Stopped]";
+    } else if (PlaybackPaused) {
+        text += " [Paused]";
+    }
+    return Wide(text);
+}
+
+void ShowText(const std::wstring& text) {
+    if (Window) {
+        SetWindowTextW(Window, text.c_str());
     }
 }
 
-void WriteAll(HANDLE file, const std::string& text) {
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+// A new title starts the scroll over from the title itself.
+void SetCaption(const std::wstring& caption) {
+    Caption = caption;
+    ScrollStep = 0;
+    ShowText(Caption);
+    HostPumpFor(0);
 }
 
-void WritePlaylist() {
-    HANDLE file = CreateFileA(HostPlaylistFilePath().c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+// One scroll step: the title from its next character on, the join, and the title again; past
+// the title's end, the rest of the join, the title and the join.
+std::wstring ScrolledCaption(int step) {
+    int length = static_cast<int>(Caption.size());
+    std::wstring join(ScrollJoin);
+    if (step < length) {
+        return Caption.substr(static_cast<size_t>(step)) + join + Caption;
+    }
+    return join.substr(static_cast<size_t>(step - length)) + Caption + join;
+}
+
+void ScrollOnce() {
+    if (!ScrollingTitle || Caption.empty()) {
         return;
     }
-    std::string text = "#EXTM3U\r\n";
-    for (const HostSong& song : Songs) {
-        text += "#EXTINF:" + std::to_string(song.LengthSeconds) + "," + song.Title + "\r\n";
-        text += song.Path + "\r\n";
+    ShowText(ScrolledCaption(ScrollStep));
+    if (++ScrollStep >= static_cast<int>(Caption.size()) + ScrollJoinSteps) {
+        ScrollStep = 0;
     }
-    WriteAll(file, text);
-    CloseHandle(file);
+}
+
+void WritePlaylistAs(const std::string& path, UINT codePage, bool mark) {
+    std::wstring text = L"#EXTM3U\r\n";
+    for (const HostSong& song : Songs) {
+        text += L"#EXTINF:" + std::to_wstring(song.LengthSeconds) + L"," + Wide(song.Title) +
+                L"\r\n" + Wide(song.Path) + L"\r\n";
+    }
+    WriteWholeFile(path,
+                   (mark ? std::string("\xEF\xBB\xBF") : std::string()) + Encoded(text, codePage));
+}
+
+// The player writes its playlist only when it changed since the last write: ANSI and UTF-8
+// copies from 5812 on, the older players' winamp.pl below.
+void WritePlaylist() {
+    if (!WritePlaylistFile || !PlaylistUnsaved) {
+        return;
+    }
+    PlaylistUnsaved = false;
+    if (Version >= 5812) {
+        WritePlaylistAs(Folder + "Winamp.m3u", CP_ACP, false);
+        WritePlaylistAs(Folder + "Winamp.m3u8", CP_UTF8, true);
+    } else {
+        WritePlaylistAs(Folder + "winamp.pl", CP_ACP, false);
+    }
 }
 
 void LogQuery(HostQuery query, WPARAM argument) {
     QueryLog.push_back({query, argument});
 }
 
+// An armed close happens just before the answer: the hook sees WM_CLOSE while the plug-in is
+// still inside its tick.
+void CloseIfArmed(HostQuery query) {
+    if (CloseArmed && CloseQuery == query && Window) {
+        CloseArmed = false;
+        SendMessageW(Window, WM_CLOSE, 0, 0);
+    }
+}
+
+int PositionAnswer() {
+    if (!PlaybackPlaying) {
+        return -1;
+    }
+    if (ClockRunning && !PlaybackPaused) {
+        return Position + static_cast<int>(GetTickCount() - ClockStart);
+    }
+    return Position;
+}
+
 LRESULT AnswerQuery(WPARAM wParam, LPARAM lParam) {
     switch (lParam) {
     case QueryVersion:
         LogQuery(HostQuery::Version, wParam);
+        CloseIfArmed(HostQuery::Version);
         return Version;
     case QueryPosition:
         if (wParam == 1) {
             LogQuery(HostQuery::Length, wParam);
+            CloseIfArmed(HostQuery::Length);
             return HostCurrentLength();
         }
         LogQuery(HostQuery::Position, wParam);
-        return Position;
+        CloseIfArmed(HostQuery::Position);
+        return PositionAnswer();
     case QueryPlaylistPosition:
         // The plug-in may read the file as soon as this answer arrives, so it is written first.
         LogQuery(HostQuery::PlaylistPosition, wParam);
-        if (WritePlaylistFile) {
-            WritePlaylist();
-        }
-        return Current;
+        CloseIfArmed(HostQuery::PlaylistPosition);
+        WritePlaylist();
+        return Songs.empty() ? -1 : Current;
     case QueryEntryFile: {
         LogQuery(HostQuery::EntryFile, wParam);
+        CloseIfArmed(HostQuery::EntryFile);
         int index = static_cast<int>(wParam);
-        if (EntryFileNull || index < 0 || index >= HostSongCount()) {
+        if (EntryFileNull || !InPlaylist(index)) {
             return 0;
         }
-        // The text stays in place until the playlist is replaced, which the plug-in never
-        // sees happen while it copies it: both happen in answer to messages of this thread.
-        return reinterpret_cast<LRESULT>(Songs[index].Path.c_str());
+        // One static buffer, as the player's: the answer stays until the next query.
+        lstrcpynA(EntryBuffer, HostEntryFileAnswer(index).c_str(), EntryBufferSize);
+        return reinterpret_cast<LRESULT>(EntryBuffer);
     }
     default:
         return 0;
@@ -111,21 +271,42 @@ LRESULT OnGetText(HWND window, WPARAM wParam, LPARAM lParam) {
     // own thread read the title too, and would fill the log with entries of their own.
     if (InSendMessage()) {
         LogQuery(HostQuery::Title, wParam);
+        CloseIfArmed(HostQuery::Title);
     }
-    return DefWindowProcA(window, WM_GETTEXT, wParam, lParam);
+    return DefWindowProcW(window, WM_GETTEXT, wParam, lParam);
 }
 
 LRESULT OnSize(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam < SizeTypeCount) {
         ++SizeMessages[wParam];
     }
-    return DefWindowProcA(window, WM_SIZE, wParam, lParam);
+    return DefWindowProcW(window, WM_SIZE, wParam, lParam);
 }
 
-LRESULT OnClose() {
-    // The window stays until HostDestroy, so the vis thread can still be stopped after the
-    // plug-in has seen the close.
+// The player's exit: the visualisation is stopped before the window is destroyed.
+void Exit() {
+    if (Exiting || !Window) {
+        return;
+    }
+    Exiting = true;
+    KillTimer(Window, ScrollTimerId);
+    HostStopVis();
+    HWND window = Window;
+    Window = nullptr;
+    DestroyWindow(window);
+    HostPumpFor(0);
+    Exiting = false;
+}
+
+LRESULT OnClose(HWND window) {
     CloseReceived = true;
+    // Inside the answer to a query of the vis thread the stop cannot wait for that thread,
+    // which waits for this answer; the exit follows as soon as the answer has been given.
+    if (InSendMessage()) {
+        PostMessageW(window, ExitMessage, 0, 0);
+    } else {
+        Exit();
+    }
     return 0;
 }
 
@@ -143,12 +324,20 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE:
         return OnSize(window, wParam, lParam);
     case WM_CLOSE:
-        return OnClose();
+        return OnClose(window);
+    case WM_TIMER:
+        if (wParam == ScrollTimerId) {
+            ScrollOnce();
+        }
+        return 0;
+    case ExitMessage:
+        Exit();
+        return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
         return OnKey(message, wParam, lParam);
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -156,59 +345,89 @@ LRESULT CALLBACK PassOn(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(OwnHook, code, wParam, lParam);
 }
 
-void SetWindowTitle(const std::string& title) {
-    if (Window) {
-        SetWindowTextA(Window, title.c_str());
-    }
-}
-
 void UnloadPlugin() {
     HostStopVis(); // quits a running plug-in first; nothing when no vis thread is there
-    if (LoadedLibrary) {
-        FreeLibrary(LoadedLibrary);
-        LoadedLibrary = nullptr;
+    if (Held) {
+        FreeLibrary(Held);
+        Held = nullptr;
     }
+    if (Selection) {
+        FreeLibrary(Selection);
+        Selection = nullptr;
+    }
+    Installed.clear();
+    LinkedGetHeader = nullptr;
+    LinkedInstance = nullptr;
     Header = nullptr;
     Module = nullptr;
 }
 
-PluginModule* TakeModule(PluginHeader* header, HINSTANCE instance) {
-    Header = header;
-    Module = header && header->ModuleByIndex ? header->ModuleByIndex(0) : nullptr;
-    if (Module) {
-        Module->HostWindow = Window;
-        Module->ModuleInstance = instance;
+PluginHeader* HeaderOf(HMODULE library) {
+    typedef PluginHeader* (*GetHeader)();
+    // Through void*: the export's true type is not FARPROC's.
+    GetHeader getHeader = reinterpret_cast<GetHeader>(
+        reinterpret_cast<void*>(GetProcAddress(library, "winampVisGetHeader")));
+    return getHeader ? getHeader() : nullptr;
+}
+
+// Loads the installed file and takes its module; null (and nothing loaded) when that fails.
+HMODULE LoadInstalled(PluginHeader** header, PluginModule** module) {
+    HMODULE library = LoadLibraryA(Installed.c_str());
+    if (!library) {
+        return nullptr;
     }
-    return Module;
+    *header = HeaderOf(library);
+    *module = HostTakeModule(*header, library);
+    if (!*module) {
+        FreeLibrary(library);
+        return nullptr;
+    }
+    return library;
+}
+
+void SetPlayback(bool playing, bool paused) {
+    InterlockedExchange(&PlaybackPlaying, playing ? 1 : 0);
+    InterlockedExchange(&PlaybackPaused, paused ? 1 : 0);
+}
+
+void CALLBACK RunWhileOpen(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    WhileOpenTimer = 0;
+    void (*function)(void*) = WhileOpen;
+    WhileOpen = nullptr;
+    if (function) {
+        function(WhileOpenArgument);
+    }
 }
 } // namespace
 
 bool HostCreate(const std::string& folder, int version) {
     HostDestroy();
-    Folder = folder;
-    if (Folder.empty() || Folder.back() != '\\') {
-        Folder += '\\';
-    }
+    Folder = AsFolder(folder);
     MakeFolders(Folder);
     Version = version;
 
-    WNDCLASSA windowClass = {};
+    WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = HostWindowProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = HostClassName;
-    RegisterClassA(&windowClass); // fails harmlessly when a previous create left it registered
+    RegisterClassW(&windowClass); // fails harmlessly when a previous create left it registered
 
     // Low on the right, away from where the lyric window opens by default (50, 50).
-    Window = CreateWindowExA(0, HostClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 660, 560, 320,
+    Window = CreateWindowExW(0, HostClassName, L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 660, 560, 320,
                              140, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     OwnHook = SetWindowsHookExA(WH_CALLWNDPROC, PassOn, nullptr, GetCurrentThreadId());
-    HostPumpFor(0);
+    SetPlayback(false, false);
+    SetCaption(PlayerCaption());
     return Window != nullptr;
 }
 
 void HostDestroy() {
+    if (Window) {
+        SendMessageW(Window, WM_CLOSE, 0, 0);
+    }
     UnloadPlugin();
     HostResetVisThread();
     if (OwnHook) {
@@ -218,12 +437,18 @@ void HostDestroy() {
     if (Window) {
         DestroyWindow(Window);
         Window = nullptr;
-        HostPumpFor(0);
     }
-    UnregisterClassA(HostClassName, GetModuleHandleA(nullptr));
+    HostPumpFor(0);
+    UnregisterClassW(HostClassName, GetModuleHandleA(nullptr));
     Songs.clear();
     Current = 0;
     Position = 0;
+    SetPlayback(false, false);
+    TitleNumber = true;
+    ScrollingTitle = false;
+    ScrollStep = 0;
+    Caption.clear();
+    PlaylistUnsaved = true;
     EntryFileNull = false;
     WritePlaylistFile = true;
     QueryLog.clear();
@@ -232,6 +457,9 @@ void HostDestroy() {
         count = 0;
     }
     CloseReceived = false;
+    CloseArmed = false;
+    ClockRunning = false;
+    HostSetStopLimits(2000, INFINITE);
 }
 
 HWND HostWindow() {
@@ -246,27 +474,12 @@ PluginModule* HostLoadPlugin(const std::string& dllPath) {
     std::string plugins = Folder + "Plugins\\";
     MakeFolders(plugins);
     std::string installed = plugins + "vis_sorivel.dll";
-    // The build gives its paths in the machine's own form; under Wine that file system is
-    // drive Z:, where the same path names the same file.
-    std::string source = dllPath;
-    if (!source.empty() && source[0] == '/') {
-        source = "Z:" + source;
-        for (char& c : source) {
-            c = c == '/' ? '\\' : c;
-        }
-    }
-    if (!CopyFileA(source.c_str(), installed.c_str(), FALSE)) {
+    if (!CopyFileA(WindowsPath(dllPath).c_str(), installed.c_str(), FALSE)) {
         return nullptr;
     }
-    LoadedLibrary = LoadLibraryA(installed.c_str());
-    if (!LoadedLibrary) {
-        return nullptr;
-    }
-    typedef PluginHeader* (*GetHeader)();
-    // Through void*: the export's true type is not FARPROC's.
-    GetHeader getHeader = reinterpret_cast<GetHeader>(
-        reinterpret_cast<void*>(GetProcAddress(LoadedLibrary, "winampVisGetHeader")));
-    if (!getHeader || !TakeModule(getHeader(), LoadedLibrary)) {
+    Installed = installed;
+    Selection = LoadInstalled(&Header, &Module);
+    if (!Selection) {
         UnloadPlugin();
         return nullptr;
     }
@@ -275,7 +488,14 @@ PluginModule* HostLoadPlugin(const std::string& dllPath) {
 
 PluginModule* HostUseLinkedPlugin(PluginHeader* (*getHeader)(), HINSTANCE instance) {
     UnloadPlugin();
-    return getHeader ? TakeModule(getHeader(), instance) : nullptr;
+    if (!getHeader) {
+        return nullptr;
+    }
+    LinkedGetHeader = getHeader;
+    LinkedInstance = instance;
+    Header = getHeader();
+    Module = HostTakeModule(Header, instance);
+    return Module;
 }
 
 std::string HostFolderForLinkedPlugin() {
@@ -293,40 +513,153 @@ std::string HostFolderForLinkedPlugin() {
 }
 
 PluginModule* HostModule() {
-    return Module;
+    return LinkedGetHeader || HostPluginLoaded() ? Module : nullptr;
 }
 PluginHeader* HostHeader() {
-    return Header;
+    return LinkedGetHeader || HostPluginLoaded() ? Header : nullptr;
+}
+std::string HostInstalledPlugin() {
+    return Installed;
+}
+bool HostPluginLoaded() {
+    return !Installed.empty() && GetModuleHandleA(Installed.c_str()) != nullptr;
+}
+
+void HostHoldPlugin(bool hold) {
+    if (hold && !Held && !Installed.empty()) {
+        PluginHeader* header = nullptr;
+        PluginModule* module = nullptr;
+        Held = LoadInstalled(&header, &module);
+        if (Held) {
+            Header = header;
+            Module = module;
+        }
+    } else if (!hold && Held) {
+        FreeLibrary(Held);
+        Held = nullptr;
+    }
+}
+
+HostPluginSource HostSelectedPlugin() {
+    return {Installed, LinkedGetHeader, LinkedInstance};
+}
+
+PluginModule* HostTakeModule(PluginHeader* header, HINSTANCE instance) {
+    PluginModule* module = header && header->ModuleByIndex ? header->ModuleByIndex(0) : nullptr;
+    if (module) {
+        module->HostWindow = Window;
+        module->ModuleInstance = instance;
+        module->SampleRate = 44100;
+        module->ChannelCount = 2;
+    }
+    return module;
+}
+
+void HostVisLoaded(PluginModule* module, PluginHeader* header) {
+    Module = module;
+    Header = header;
+    // From here the vis thread's load keeps the module; once its run ends, it is unloaded.
+    if (Selection) {
+        FreeLibrary(Selection);
+        Selection = nullptr;
+    }
 }
 
 void HostSetPlaylist(const std::vector<HostSong>& songs, int current) {
     Songs = songs;
+    PlaylistUnsaved = true;
     HostSetCurrent(current);
 }
 
 void HostSetCurrent(int index) {
-    // A song change starts the new song from its beginning; an index outside the playlist
-    // is kept (the plug-in then finds no entry) and leaves the title empty.
+    // A song change plays the new song from its beginning; an index outside the playlist is
+    // kept (the plug-in then finds no entry) and stops.
     Current = index;
     Position = 0;
-    SetWindowTitle(index >= 0 && index < HostSongCount() ? Songs[index].Title : std::string());
-    HostPumpFor(0);
+    ClockStart = GetTickCount();
+    SetPlayback(InPlaylist(index), false);
+    SetCaption(PlayerCaption());
 }
 
 int HostCurrent() {
     return Current;
 }
 
+void HostPlay() {
+    if (PlaybackPlaying && PlaybackPaused) {
+        ClockStart = GetTickCount();
+        SetPlayback(true, false);
+        SetCaption(PlayerCaption());
+    } else if (!PlaybackPlaying) {
+        HostSetCurrent(Current);
+    }
+}
+
+void HostPause() {
+    if (PlaybackPlaying && !PlaybackPaused) {
+        Position = PositionAnswer();
+        SetPlayback(true, true);
+        SetCaption(PlayerCaption());
+    }
+}
+
+void HostStop() {
+    if (PlaybackPlaying) {
+        SetPlayback(false, false);
+        SetCaption(PlayerCaption());
+    }
+}
+
+bool HostPlaying() {
+    return PlaybackPlaying != 0;
+}
+bool HostPaused() {
+    return PlaybackPaused != 0;
+}
+
 void HostSetTitle(const std::string& title) {
-    SetWindowTitle(title);
+    SetCaption(Wide(title));
+}
+
+std::string HostTitle() {
+    if (!Window) {
+        return std::string();
+    }
+    int length = GetWindowTextLengthW(Window);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(Window, &text[0], length + 1);
+    text.resize(static_cast<size_t>(length));
+    return Encoded(text, CP_UTF8);
+}
+
+void HostSetTitleNumber(bool on) {
+    TitleNumber = on;
+    SetCaption(PlayerCaption());
+}
+
+void HostSetScrollingTitle(bool on) {
+    ScrollingTitle = on;
+    SetCaption(Caption);
+    if (Window && ClockRunning) {
+        if (on) {
+            SetTimer(Window, ScrollTimerId, ScrollIntervalMs, nullptr);
+        } else {
+            KillTimer(Window, ScrollTimerId);
+        }
+    }
+}
+
+void HostScrollTitle() {
+    ScrollOnce();
     HostPumpFor(0);
 }
 
 void HostSetPosition(int milliseconds) {
     Position = milliseconds;
+    ClockStart = GetTickCount();
 }
 int HostPosition() {
-    return Position;
+    return PositionAnswer();
 }
 void HostSetVersion(int version) {
     Version = version;
@@ -339,7 +672,28 @@ void HostSetWritePlaylistFile(bool write) {
 }
 
 std::string HostPlaylistFilePath() {
-    return Folder + (Version >= 5812 ? "winamp.m3u" : "winamp.pl");
+    return Folder + (Version >= 5812 ? "Winamp.m3u" : "winamp.pl");
+}
+
+std::string HostEntryFileAnswer(int index) {
+    if (!InPlaylist(index)) {
+        return std::string();
+    }
+    const std::string& path = Songs[index].Path;
+    std::wstring wide = Wide(path);
+    bool lost = false;
+    std::string ansi = Encoded(wide, CP_ACP, &lost);
+    if (!lost || IsUrl(path)) {
+        return ansi;
+    }
+    // A name the ANSI code page cannot hold: the file's short name opens the same file.
+    wchar_t shortName[MAX_PATH] = {};
+    DWORD length = GetShortPathNameW(wide.c_str(), shortName, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return ansi;
+    }
+    std::string shortAnsi = Encoded(shortName, CP_ACP, &lost);
+    return lost ? ansi : shortAnsi;
 }
 
 std::vector<HostLogEntry> HostQueryLog() {
@@ -358,10 +712,37 @@ bool HostCloseReceived() {
     return CloseReceived;
 }
 
-void HostConfigure() {
-    if (Module && Module->ConfigureModule) {
-        Module->ConfigureModule(Module);
+void HostConfigure(void (*whileOpen)(void*), void* argument) {
+    WhileOpen = whileOpen;
+    WhileOpenArgument = argument;
+    if (whileOpen) {
+        WhileOpenTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunWhileOpen);
     }
+    InterlockedIncrement(&ConfigureOpen);
+    HostWakeVis();
+    if (LinkedGetHeader) {
+        PluginModule* module = HostTakeModule(LinkedGetHeader(), LinkedInstance);
+        if (module && module->ConfigureModule) {
+            module->ConfigureModule(module);
+        }
+    } else if (!Installed.empty()) {
+        // A load of its own around the call, whether or not the vis thread holds the module.
+        PluginHeader* header = nullptr;
+        PluginModule* module = nullptr;
+        HMODULE library = LoadInstalled(&header, &module);
+        if (library) {
+            if (module->ConfigureModule) {
+                module->ConfigureModule(module);
+            }
+            FreeLibrary(library);
+        }
+    }
+    InterlockedDecrement(&ConfigureOpen);
+    if (WhileOpenTimer) {
+        KillTimer(nullptr, WhileOpenTimer);
+        WhileOpenTimer = 0;
+    }
+    WhileOpen = nullptr;
 }
 
 void HostMinimize() {
@@ -381,9 +762,14 @@ void HostRestore() {
 void HostClose() {
     if (Window) {
         // The system's close command sends WM_CLOSE, which a hook on sent messages sees.
-        SendMessageA(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        HostSyncVis();
+        SendMessageW(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        HostPumpFor(0);
     }
+}
+
+void HostCloseAtQuery(HostQuery query) {
+    CloseArmed = true;
+    CloseQuery = query;
 }
 
 bool HostWaitPumping(HANDLE done, DWORD timeoutMs) {
@@ -408,12 +794,12 @@ void HostPumpFor(DWORD milliseconds) {
     DWORD start = GetTickCount();
     for (;;) {
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 continue; // the host's main loop is the caller's; a stray quit ends nothing
             }
             TranslateMessage(&message);
-            DispatchMessageA(&message);
+            DispatchMessageW(&message);
         }
         DWORD elapsed = GetTickCount() - start;
         if (elapsed >= milliseconds) {
@@ -424,7 +810,7 @@ void HostPumpFor(DWORD milliseconds) {
 }
 
 int HostCurrentLength() {
-    return Current >= 0 && Current < HostSongCount() ? Songs[Current].LengthSeconds : 0;
+    return InPlaylist(Current) ? Songs[Current].LengthSeconds : -1;
 }
 
 int HostSongCount() {
@@ -433,4 +819,21 @@ int HostSongCount() {
 
 int HostSizeMessages(WPARAM sizeType) {
     return sizeType < SizeTypeCount ? SizeMessages[sizeType] : 0;
+}
+
+// The real-time clock and the scrolling title's timer, for HostPlayRealTime.
+void HostRunClock(bool run) {
+    if (run && !ClockRunning) {
+        ClockStart = GetTickCount();
+        ClockRunning = true;
+        if (ScrollingTitle && Window) {
+            SetTimer(Window, ScrollTimerId, ScrollIntervalMs, nullptr);
+        }
+    } else if (!run && ClockRunning) {
+        Position = PositionAnswer() < 0 ? Position : PositionAnswer();
+        ClockRunning = false;
+        if (Window) {
+            KillTimer(Window, ScrollTimerId);
+        }
+    }
 }

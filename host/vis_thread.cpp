@@ -1,147 +1,286 @@
-// The vis thread half of the stand-in host. The main thread hands the vis thread one command at
-// a time (initialise, ticks, a function to run, a sync, quit) and pumps its own messages until
-// the command is done, since the plug-in sends its queries to the host window on the main
-// thread while it works.
+// The vis thread half of the stand-in host: the player's visualisation loop, driven step by step
+// by the tests or left to run on the wall clock.
 //
-// Between commands the vis thread handles only messages sent to it from other threads (the
-// hook refitting the lyric window from the host's thread must not wait for the next tick);
-// posted messages and paints are handled after each tick and when a control asks for a sync,
-// so a test decides when the plug-in's posted work runs.
+// The loop's passes are the player's: one queued message per pass, or with the queue empty a
+// render pass (RenderTick while playing and once after a stop, nothing while paused) followed,
+// in real time, by a sleep of the module's Delay that handles no messages. Driven step by step,
+// each render pass needs a slot that HostTick grants; with none left the loop reports itself
+// idle to the main thread and waits, handling only messages sent to it from other threads (a
+// message sent while the player's loop sleeps is handled first thing in its next pass, so
+// handling it at once changes no order). Posted work and paints wait for the next control.
+//
+// The main thread hands work over through words written before it raises Request and sets
+// WakeEvent; the loop answers by copying the Request it saw into Answered once it has nothing
+// left to do, and sets IdleEvent. The interlocked words order every access.
 #include "host/host.h"
 #include "host/host_internal.h"
 
 namespace {
-enum class VisCommand { Tick, Run, Sync, Quit };
-
-// The command slot: written by the main thread before CommandEvent is set, read by the vis
-// thread after it wakes; the result is written before DoneEvent is set. The events order the
-// accesses, so the words need no lock of their own.
-VisCommand Command;
-int TickCount;
-void (*RunFunction)(void*);
-void* RunArgument;
-int Answer;
-
 HANDLE Thread;
 DWORD ThreadId;
-HANDLE CommandEvent;
-HANDLE DoneEvent;
-bool Initialised; // InitialiseModule answered 0, so QuitModule is owed at the end
-bool RunEnded;    // a tick answered 1; no further ticks are made
+HANDLE WakeEvent;
+HANDLE IdleEvent;
+HANDLE StartedEvent;
 
-// A bound on the messages handled in one pump, so a window that never validates itself
-// cannot keep the vis thread painting forever.
-const int MaxMessagesPerPump = 10000;
+volatile LONG Kill;     // the host stops the visualisation
+volatile LONG FreeRun;  // real time: no slots, the loop sleeps Delay between renders
+volatile LONG Slots;    // render passes granted and not yet made
+volatile LONG Request;  // raised by the main thread for each control
+volatile LONG Answered; // the last Request the loop has finished
+volatile LONG Renders;  // RenderTick calls of this thread
+void (*volatile PendingFunction)(void*);
+void* volatile PendingArgument;
 
-void PumpVisQueue() {
-    MSG message;
-    for (int i = 0; i < MaxMessagesPerPump && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
-         ++i) {
-        if (message.message == WM_QUIT) {
-            // The plug-in posts it when its window is destroyed; the run ends through the
-            // next tick's answer, as with a real host, so it is only taken off the queue.
+HostPluginSource Source; // what the thread loads, copied before it starts
+int StartAnswer;
+PluginModule* RunModule;
+PluginHeader* RunHeader;
+HMODULE RunLibrary; // the thread's load; the thread or the stopping thread releases it
+
+DWORD StopPumpMs = 2000;
+DWORD StopWaitMs = INFINITE;
+bool StopTimedOut;
+
+// A bound on messages handled in a row when driven step by step, so a window that never
+// validates itself cannot keep the loop painting forever in place of its render passes.
+const int MaxMessagesInARow = 10000;
+
+LONG Read(volatile LONG* word) {
+    return InterlockedCompareExchange(word, 0, 0);
+}
+
+bool ThreadEnded() {
+    return !Thread || WaitForSingleObject(Thread, 0) == WAIT_OBJECT_0;
+}
+
+void RunPending() {
+    void (*function)(void*) = PendingFunction;
+    if (function) {
+        void* argument = PendingArgument;
+        PendingFunction = nullptr;
+        function(argument);
+    }
+}
+
+bool TakeSlot() {
+    for (;;) {
+        LONG slots = Read(&Slots);
+        if (slots <= 0) {
+            return false;
+        }
+        if (InterlockedCompareExchange(&Slots, slots - 1, slots) == slots) {
+            return true;
+        }
+    }
+}
+
+// With nothing left to do: report the request seen as done and wait for the next one,
+// handling only messages sent from other threads meanwhile.
+void WaitForWork(LONG seen) {
+    InterlockedExchange(&Answered, seen);
+    SetEvent(IdleEvent);
+    for (;;) {
+        // While a configure call runs, posted messages end the wait too: the loop's passes
+        // handle them as the player's loop would while the user is in the dialog.
+        bool configuring = Read(&ConfigureOpen) != 0;
+        DWORD woken = MsgWaitForMultipleObjects(1, &WakeEvent, FALSE, INFINITE,
+                                                configuring ? QS_ALLINPUT : QS_SENDMESSAGE);
+        if (woken != WAIT_OBJECT_0 + 1 || configuring) {
+            return;
+        }
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+void RenderPass(PluginModule* module, int* owed, bool* ended) {
+    if (PlaybackPaused) {
+        if (Read(&FreeRun)) {
+            Sleep(1);
+        }
+        return;
+    }
+    bool playing = PlaybackPlaying != 0;
+    if (playing) {
+        *owed = 1;
+    }
+    if (*owed) {
+        InterlockedIncrement(&Renders);
+        if (module->RenderTick && module->RenderTick(module) != 0) {
+            *ended = true;
+            return;
+        }
+    }
+    if (!playing) {
+        *owed = 0; // the one render after a stop has been made
+    }
+    if (Read(&FreeRun)) {
+        Sleep(module->Delay > 0 ? static_cast<DWORD>(module->Delay) : 0);
+    }
+}
+
+// The loop of one run; returns when the host stops it, WM_QUIT arrives or a render answers
+// non-zero.
+void RunLoop(PluginModule* module) {
+    int owed = 0; // a render still owed: the song is playing, or has just stopped
+    int inARow = 0;
+    for (;;) {
+        if (Read(&Kill)) {
+            return;
+        }
+        LONG seen = Read(&Request);
+        RunPending();
+        MSG message;
+        if (inARow < MaxMessagesInARow && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                return;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+            ++inARow;
             continue;
         }
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
-void RunTicks(PluginModule* module) {
-    Answer = 0;
-    for (int i = 0; i < TickCount && !RunEnded; ++i) {
-        Answer = module->RenderTick ? module->RenderTick(module) : 0;
-        PumpVisQueue();
-        if (Answer == 1) {
-            RunEnded = true;
+        inARow = 0;
+        if (!Read(&FreeRun) && !TakeSlot()) {
+            if (PendingFunction || Read(&Slots) > 0 || Read(&FreeRun) || Read(&Kill)) {
+                continue; // work arrived since `seen` was read
+            }
+            WaitForWork(seen);
+            continue;
+        }
+        bool ended = false;
+        RenderPass(module, &owed, &ended);
+        if (ended) {
+            return;
         }
     }
-}
-
-// Runs the current command; true when the thread is to end.
-bool RunCommand(PluginModule* module) {
-    switch (Command) {
-    case VisCommand::Tick:
-        RunTicks(module);
-        return false;
-    case VisCommand::Run:
-        RunFunction(RunArgument);
-        return false;
-    case VisCommand::Sync:
-        PumpVisQueue();
-        return false;
-    case VisCommand::Quit:
-        if (module->QuitModule) {
-            module->QuitModule(module);
-        }
-        PumpVisQueue();
-        return true;
-    }
-    return true;
 }
 
 DWORD WINAPI VisThreadMain(void*) {
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); // gives the thread its message queue
-    PluginModule* module = HostModule();
-    Answer = module->InitialiseModule ? module->InitialiseModule(module) : 1;
-    PumpVisQueue();
-    // A failed initialise ends the run at once; the plug-in is not asked to quit.
-    Initialised = Answer == 0;
-    SetEvent(DoneEvent);
-    if (!Initialised) {
+    PluginModule* module = nullptr;
+    if (!Source.File.empty()) {
+        RunLibrary = LoadLibraryA(Source.File.c_str());
+        if (RunLibrary) {
+            typedef PluginHeader* (*GetHeader)();
+            GetHeader getHeader = reinterpret_cast<GetHeader>(
+                reinterpret_cast<void*>(GetProcAddress(RunLibrary, "winampVisGetHeader")));
+            RunHeader = getHeader ? getHeader() : nullptr;
+            module = HostTakeModule(RunHeader, RunLibrary);
+        }
+    } else if (Source.LinkedHeader) {
+        RunHeader = Source.LinkedHeader();
+        module = HostTakeModule(RunHeader, Source.LinkedInstance);
+    }
+    RunModule = module;
+    if (!module) {
+        StartAnswer = -1;
+    } else {
+        StartAnswer = module->InitialiseModule ? module->InitialiseModule(module) : 1;
+    }
+    if (StartAnswer != 0) {
+        // A failed start gets no quit; the module is unloaded.
+        if (RunLibrary) {
+            FreeLibrary(RunLibrary);
+            RunLibrary = nullptr;
+        }
+        SetEvent(StartedEvent);
         return 0;
     }
+    SetEvent(StartedEvent);
+    RunLoop(module);
+    if (module->QuitModule) {
+        module->QuitModule(module);
+    }
+    // A run the plug-in ended is unloaded here; a run the host stopped, by the stopping thread.
+    if (!Read(&Kill) && RunLibrary) {
+        FreeLibrary(RunLibrary);
+        RunLibrary = nullptr;
+    }
+    return 0;
+}
+
+// Waits, pumping the main thread's messages, until the loop has finished request `request`
+// or the thread has ended (a control run from inside the pumping may also have ended it).
+void WaitServed(LONG request) {
     for (;;) {
-        DWORD woken = MsgWaitForMultipleObjects(1, &CommandEvent, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (woken == WAIT_OBJECT_0 + 1) {
-            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            continue;
+        if (!Thread || Read(&Answered) >= request) {
+            return;
         }
-        bool end = woken != WAIT_OBJECT_0 || RunCommand(module);
-        SetEvent(DoneEvent);
-        if (end) {
-            return 0;
+        HANDLE handles[2] = {IdleEvent, Thread};
+        DWORD woken = MsgWaitForMultipleObjects(2, handles, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0 + 1) {
+            return;
+        }
+        if (woken == WAIT_OBJECT_0 + 2) {
+            HostPumpFor(0);
+        } else if (woken != WAIT_OBJECT_0) {
+            return;
         }
     }
 }
 
-// Hands a command to the vis thread and pumps the main thread's messages until it is done.
-void Send(VisCommand command) {
-    Command = command;
-    SetEvent(CommandEvent);
-    HostWaitPumping(DoneEvent, INFINITE);
+// Raises a request for the work already written and waits for it.
+void Serve() {
+    LONG request = InterlockedIncrement(&Request);
+    SetEvent(WakeEvent);
+    WaitServed(request);
 }
 
-void CloseThread() {
-    HostWaitPumping(Thread, INFINITE);
-    CloseHandle(Thread);
-    Thread = nullptr;
-    ThreadId = 0;
-    Initialised = false;
+void ResetWords() {
+    InterlockedExchange(&Kill, 0);
+    InterlockedExchange(&FreeRun, 0);
+    InterlockedExchange(&Slots, 0);
+    InterlockedExchange(&Request, 0);
+    InterlockedExchange(&Answered, 0);
+    PendingFunction = nullptr;
 }
 } // namespace
 
 int HostStartVis() {
-    PluginModule* module = HostModule();
-    if (!module) {
+    HostPluginSource source = HostSelectedPlugin();
+    if (source.File.empty() && !source.LinkedHeader) {
         return -1;
     }
     HostStopVis();
-    if (!CommandEvent) {
-        CommandEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        DoneEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!WakeEvent) {
+        WakeEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        IdleEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        StartedEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     }
-    RunEnded = false;
+    ResetEvent(WakeEvent);
+    ResetEvent(IdleEvent);
+    ResetEvent(StartedEvent);
+    ResetWords();
+    InterlockedExchange(&Renders, 0);
+    Source = source;
+    RunModule = nullptr;
+    RunHeader = nullptr;
+    RunLibrary = nullptr;
+    StartAnswer = -1;
     Thread = CreateThread(nullptr, 0, VisThreadMain, nullptr, 0, &ThreadId);
     if (!Thread) {
         ThreadId = 0;
         return -1;
     }
-    HostWaitPumping(DoneEvent, INFINITE);
-    int answer = Answer;
-    if (!Initialised) {
-        CloseThread();
+    HANDLE handles[2] = {StartedEvent, Thread};
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(2, handles, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken != WAIT_OBJECT_0 + 2) {
+            break;
+        }
+        HostPumpFor(0);
+    }
+    int answer = StartAnswer;
+    if (RunModule) {
+        HostVisLoaded(RunModule, RunHeader);
+    }
+    if (answer != 0) {
+        HostWaitPumping(Thread, INFINITE);
+        CloseHandle(Thread);
+        Thread = nullptr;
+        ThreadId = 0;
     }
     return answer;
 }
@@ -150,41 +289,92 @@ int HostTick(int count) {
     if (!Thread) {
         return -1;
     }
-    if (RunEnded) {
+    if (ThreadEnded()) {
         return 1;
     }
-    TickCount = count;
-    Send(VisCommand::Tick);
-    return Answer;
+    InterlockedExchangeAdd(&Slots, count > 0 ? count : 0);
+    Serve();
+    return ThreadEnded() ? 1 : 0;
+}
+
+int HostRenderCount() {
+    return static_cast<int>(Read(&Renders));
 }
 
 void HostRunOnVisThread(void (*function)(void*), void* argument) {
-    if (!Thread || !function) {
+    if (ThreadEnded() || !function) {
         return;
     }
-    RunFunction = function;
-    RunArgument = argument;
-    Send(VisCommand::Run);
+    PendingArgument = argument;
+    PendingFunction = function;
+    Serve();
 }
 
 void HostSyncVis() {
-    if (Thread) {
-        Send(VisCommand::Sync);
+    if (!ThreadEnded()) {
+        Serve();
     }
 }
 
-void HostStopVis() {
+bool HostStopVis() {
     if (!Thread) {
-        return;
+        return true;
     }
-    // Waits for the quit's done signal as for any command: left set, the auto-reset event would
-    // let the next start's wait return before that run's initialise has answered.
-    Send(VisCommand::Quit);
-    CloseThread();
+    InterlockedExchange(&Kill, 1);
+    SetEvent(WakeEvent);
+    // The player pumps its messages while it waits, but only so long; then it waits on.
+    bool ended = false;
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= StopPumpMs) {
+            break;
+        }
+        DWORD woken =
+            MsgWaitForMultipleObjects(1, &Thread, FALSE, StopPumpMs - elapsed, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) {
+            ended = true;
+            break;
+        }
+        if (woken != WAIT_OBJECT_0 + 1) {
+            break;
+        }
+        HostPumpFor(0);
+    }
+    StopTimedOut = false;
+    if (!ended && WaitForSingleObject(Thread, StopWaitMs) != WAIT_OBJECT_0) {
+        // The player would wait here for ever; a test is told, and the thread is let go on.
+        StopTimedOut = true;
+        HostWaitPumping(Thread, INFINITE);
+    }
+    CloseHandle(Thread);
+    Thread = nullptr;
+    ThreadId = 0;
+    if (RunLibrary) {
+        FreeLibrary(RunLibrary); // the stopping thread unloads the module, as the player's
+        RunLibrary = nullptr;
+    }
+    ResetWords();
+    return !StopTimedOut;
+}
+
+void HostWakeVis() {
+    if (WakeEvent && Thread) {
+        SetEvent(WakeEvent);
+    }
+}
+
+void HostSetStopLimits(DWORD pumpMs, DWORD waitMs) {
+    StopPumpMs = pumpMs;
+    StopWaitMs = waitMs;
+}
+
+bool HostLastStopTimedOut() {
+    return StopTimedOut;
 }
 
 bool HostVisRunning() {
-    return Thread != nullptr && !RunEnded;
+    return !ThreadEnded();
 }
 DWORD HostVisThreadId() {
     return ThreadId;
@@ -192,60 +382,70 @@ DWORD HostVisThreadId() {
 
 void HostResetVisThread() {
     HostStopVis();
-    RunEnded = false;
-    if (CommandEvent) {
-        CloseHandle(CommandEvent);
-        CloseHandle(DoneEvent);
-        CommandEvent = nullptr;
-        DoneEvent = nullptr;
+    if (WakeEvent) {
+        CloseHandle(WakeEvent);
+        CloseHandle(IdleEvent);
+        CloseHandle(StartedEvent);
+        WakeEvent = nullptr;
+        IdleEvent = nullptr;
+        StartedEvent = nullptr;
     }
 }
 
+namespace {
+// At a song's end the next one starts; after the last the player stops. False when the
+// playlist has ended.
+bool FollowPlaylist() {
+    if (!HostPlaying() || HostPaused()) {
+        return HostPlaying();
+    }
+    int length = HostCurrentLength();
+    if (length <= 0 || HostPosition() < length * 1000) {
+        return true; // a stream, or the song goes on
+    }
+    if (HostCurrent() + 1 < HostSongCount()) {
+        HostSetCurrent(HostCurrent() + 1);
+        return true;
+    }
+    HostStop();
+    return false;
+}
+} // namespace
+
 int HostPlayRealTime(int milliseconds, void (*everyTick)(void*), void* argument) {
-    PluginModule* module = HostModule();
-    if (!module || !HostVisRunning()) {
+    if (!HostVisRunning()) {
         return 0;
     }
     const DWORD callbackInterval = 100;
+    const DWORD pumpStep = 20; // the main thread wakes at once for any message meanwhile
+    int before = HostRenderCount();
+    HostRunClock(true);
+    bool goesOn = FollowPlaylist();
+    if (goesOn) {
+        InterlockedExchange(&FreeRun, 1);
+        InterlockedIncrement(&Request);
+        SetEvent(WakeEvent);
+    }
     DWORD start = GetTickCount();
-    DWORD songStart = start;
-    int startPosition = HostPosition();
     DWORD lastCallback = start;
-    DWORD nextTick = start;
-    int ticks = 0;
-    for (;;) {
+    while (goesOn && !ThreadEnded()) {
         DWORD now = GetTickCount();
         if (milliseconds >= 0 && now - start >= static_cast<DWORD>(milliseconds)) {
             break;
         }
-        int position = startPosition + static_cast<int>(now - songStart);
-        if (position >= HostCurrentLength() * 1000) {
-            if (HostCurrent() + 1 >= HostSongCount()) {
-                break; // the playlist has ended
-            }
-            HostSetCurrent(HostCurrent() + 1);
-            songStart = now;
-            startPosition = 0;
-            position = 0;
-        }
-        HostSetPosition(position);
-        int answer = HostTick(1);
-        ++ticks;
-        if (answer != 0) {
+        if (!FollowPlaylist() && milliseconds < 0) {
             break;
         }
         if (everyTick && now - lastCallback >= callbackInterval) {
             lastCallback = now;
             everyTick(argument);
         }
-        // A module asking for no delay still gets the usual 25 ms, so the loop cannot spin.
-        nextTick += module->Delay > 0 ? static_cast<DWORD>(module->Delay) : 25;
-        now = GetTickCount();
-        if (static_cast<int>(nextTick - now) > 0) {
-            HostPumpFor(nextTick - now);
-        } else {
-            nextTick = now; // fell behind: carry on from here rather than race to catch up
-        }
+        HostPumpFor(pumpStep);
     }
-    return ticks;
+    InterlockedExchange(&FreeRun, 0);
+    if (!ThreadEnded()) {
+        Serve();
+    }
+    HostRunClock(false);
+    return HostRenderCount() - before;
 }

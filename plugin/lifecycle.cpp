@@ -19,6 +19,38 @@
 #include "settings/sharing.h"
 
 namespace {
+// What the player puts behind its title: the join of a scrolling title, or a state such as
+// " [Paused]". Text of any other kind behind an unchanged title is a new song ("Song 2").
+bool IsTitleAddition(const char* text) {
+    return strncmp(text, " *** ", 5) == 0 || strncmp(text, " [", 2) == 0;
+}
+} // namespace
+
+bool IsScrolledTitle(const char* previous, const char* title) {
+    int previousLength = static_cast<int>(strlen(previous));
+    int length = static_cast<int>(strlen(title));
+    if (previousLength == 0 || length == 0) {
+        return false; // an emptied LastTitle asks for a lookup
+    }
+    int shorter = length < previousLength ? length : previousLength;
+    for (int shift = 0; shift <= MaxTitleScrollShift && shift < previousLength; ++shift) {
+        int rest = previousLength - shift;
+        int overlap = length < rest ? length : rest;
+        if (2 * overlap < shorter || memcmp(title, previous + shift, overlap) != 0) {
+            continue;
+        }
+        // Unmoved, one text is the other with something behind it: the same song only when
+        // that is what the player adds.
+        if (shift == 0 &&
+            !IsTitleAddition(length > previousLength ? title + overlap : previous + overlap)) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+namespace {
 void ShowStartFailure(HWND owner, const char* text) {
     MessageBoxA(owner, text, "blah", MB_OK);
 }
@@ -124,8 +156,15 @@ int RenderTick(PluginModule*) {
     // Byte for byte: lstrcmpA compares by the locale's collation, which finds "ss" equal to
     // the sharp s and ignores soft hyphens, so a new song's title could pass as the old one.
     if (strcmp(title, LastTitle) != 0) {
-        LookUpLyrics(host);
-        FitWindow();
+        if (!IsScrolledTitle(LastTitle, title)) {
+            LookUpLyrics(host);
+            // The host may have begun to close during the lookup: from then on it is sent
+            // nothing more, since its thread may be waiting for this one without pumping.
+            if (DisplayState.Quitting) {
+                return 1;
+            }
+            FitWindow();
+        }
         lstrcpynA(LastTitle, title, TitleBufferSize);
     }
     if (DisplayState.NoLyrics || DisplayState.Hidden || DisplayState.Painting ||
@@ -136,6 +175,10 @@ int RenderTick(PluginModule*) {
         return 0;
     }
     int position = QueryPlaybackPosition(host);
+    // A negative position is the host's answer while nothing plays: there is no frame to draw.
+    if (position < 0) {
+        return 0;
+    }
     int length = SongLengthInMs(host);
     if (position > length) {
         return 0;

@@ -11,11 +11,15 @@
 #include "plugin/state.h"
 #include "tests/host/vis/test_vis.h"
 #include "tests/support/test_files.h"
+#include "host/files.h"
+
+// The tests' vis plug-in keeps its record here, so it outlives every unload of the DLL.
+TestVisRecord VisRecord;
+extern "C" __declspec(dllexport) TestVisRecord* TestVisRecordAddress() {
+    return &VisRecord;
+}
 
 namespace {
-bool FileExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // Runs `function` on a thread of its own while the main thread pumps, as the plug-in's queries
 // arrive at the host window from the vis thread.
@@ -64,8 +68,8 @@ TEST_F(Host, AnswersTheQueriesFromAnotherThreadAndLogsThemInOrder) {
         entry = QueryPlaylistEntryFile(HostWindow(), 1);
         outside = QueryPlaylistEntryFile(HostWindow(), 2);
     });
-    EXPECT_STREQ("Artist - Second", title);
-    EXPECT_EQ(5900, version);
+    EXPECT_STREQ("2. Artist - Second - Winamp", title);
+    EXPECT_EQ(0x5092, version);
     EXPECT_EQ(61234, position);
     EXPECT_EQ(180, length);
     EXPECT_EQ(1, index);
@@ -89,20 +93,65 @@ TEST_F(Host, AnswersTheQueriesFromAnotherThreadAndLogsThemInOrder) {
     EXPECT_TRUE(HostQueryLog().empty());
 }
 
-TEST_F(Host, SongChangesRetitleTheWindowAndRestartThePosition) {
+TEST_F(Host, TitlesAreThePlayersForEachStateOfPlayback) {
+    EXPECT_EQ("Winamp 5.9.2", HostTitle()) << "nothing to play";
     HostSetPlaylist(TwoSongs);
     HostSetPosition(5000);
     HostSetCurrent(1);
-    char title[260] = "";
-    GetWindowTextA(HostWindow(), title, sizeof title);
-    EXPECT_STREQ("Artist - Second", title);
+    EXPECT_EQ("2. Artist - Second - Winamp", HostTitle());
     EXPECT_EQ(0, HostPosition());
     EXPECT_EQ(1, HostCurrent());
 
+    HostSetPosition(7000);
+    HostPause();
+    EXPECT_EQ("2. Artist - Second - Winamp [Paused]", HostTitle());
+    EXPECT_EQ(7000, HostPosition()) << "a paused song keeps its position";
+    HostPlay();
+    EXPECT_EQ("2. Artist - Second - Winamp", HostTitle());
+    HostStop();
+    EXPECT_EQ("2. Artist - Second - Winamp [Stopped]", HostTitle());
+    EXPECT_EQ(-1, HostPosition()) << "no position while stopped";
+    HostSetTitleNumber(false);
+    EXPECT_EQ("Artist - Second - Winamp [Stopped]", HostTitle());
+    HostPlay();
+    EXPECT_EQ("Artist - Second - Winamp", HostTitle());
+
     HostSetTitle("Status text");
-    GetWindowTextA(HostWindow(), title, sizeof title);
-    EXPECT_STREQ("Status text", title);
+    EXPECT_EQ("Status text", HostTitle());
     EXPECT_EQ(1, HostCurrent());
+}
+
+TEST_F(Host, AScrollingTitleMovesOnOneCharacterAStepJoinedByStars) {
+    HostSetPlaylist({{"C:\\a.mp3", "Ab", 10}});
+    const std::string title = "1. Ab - Winamp";
+    ASSERT_EQ(title, HostTitle());
+    HostSetScrollingTitle(true);
+    EXPECT_EQ(title, HostTitle()) << "the scroll starts from the title itself";
+    std::vector<std::string> shown;
+    for (size_t step = 0; step < title.size() + 4; ++step) {
+        HostScrollTitle();
+        shown.push_back(HostTitle());
+    }
+    EXPECT_EQ(title + " *** " + title, shown[0]);
+    EXPECT_EQ(title.substr(1) + " *** " + title, shown[1]);
+    EXPECT_EQ(title.substr(title.size() - 1) + " *** " + title, shown[title.size() - 1]);
+    EXPECT_EQ(" *** " + title + " *** ", shown[title.size()]);
+    EXPECT_EQ("*** " + title + " *** ", shown[title.size() + 1]);
+    EXPECT_EQ("** " + title + " *** ", shown[title.size() + 2]);
+    EXPECT_EQ(shown[0], shown[title.size() + 3]) << "and over again";
+    HostSetCurrent(0);
+    EXPECT_EQ(title, HostTitle()) << "a new song's title starts the scroll over";
+}
+
+TEST_F(Host, TitlesAreUnicodeAndTheAnsiReadHasQuestionMarksForTheRest) {
+    // U+00E9 fits the ANSI code page; U+65E5 U+672C do not.
+    HostSetPlaylist({{"C:\\x.mp3", "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", 10}});
+    wchar_t wide[64] = {};
+    GetWindowTextW(HostWindow(), wide, 64);
+    EXPECT_EQ(std::wstring(L"1. Caf\u00e9 \u65e5\u672c - Winamp"), wide);
+    char title[260] = "";
+    OnAnotherThread([&] { ReadHostTitle(HostWindow(), title); });
+    EXPECT_STREQ("1. Caf\xe9 ?? - Winamp", title);
 }
 
 TEST_F(Host, EntryFileAnswersNullWhenSetTo) {
@@ -125,13 +174,14 @@ TEST_F(Host, PlaylistPositionWritesThePlaylistFileNamedByTheVersion) {
         const char* notWritten;
     };
     const VersionCase cases[] = {
-        {5900, "winamp.m3u", "winamp.pl"},
-        {5812, "winamp.m3u", "winamp.pl"},
-        {5811, "winamp.pl", "winamp.m3u"},
-        {1500, "winamp.pl", "winamp.m3u"},
+        {0x5092, "Winamp.m3u", "winamp.pl"},
+        {5812, "Winamp.m3u", "winamp.pl"},
+        {5811, "winamp.pl", "Winamp.m3u"},
+        {1500, "winamp.pl", "Winamp.m3u"},
     };
     for (const VersionCase& c : cases) {
-        RemoveTestFile(root + "winamp.m3u");
+        RemoveTestFile(root + "Winamp.m3u");
+        RemoveTestFile(root + "Winamp.m3u8");
         RemoveTestFile(root + "winamp.pl");
         HostSetVersion(c.version);
         HostSetPlaylist(TwoSongs);
@@ -139,7 +189,15 @@ TEST_F(Host, PlaylistPositionWritesThePlaylistFileNamedByTheVersion) {
         OnAnotherThread([] { QueryPlaylistPosition(HostWindow()); });
         EXPECT_EQ(expected, ReadTestFile(root + c.written)) << c.version;
         EXPECT_FALSE(FileExists(root + c.notWritten)) << c.version;
+        if (c.version >= 5812) {
+            EXPECT_EQ("\xEF\xBB\xBF" + expected, ReadTestFile(root + "Winamp.m3u8"));
+        }
     }
+
+    // Written again only after the playlist changed, as the player does.
+    RemoveTestFile(root + "winamp.pl");
+    OnAnotherThread([] { QueryPlaylistPosition(HostWindow()); });
+    EXPECT_FALSE(FileExists(root + "winamp.pl"));
 }
 
 TEST_F(Host, PlaylistFileCanBeLeftUnwritten) {
@@ -176,41 +234,110 @@ TEST_F(Host, TheLocatorOnAnotherThreadFindsTheSongThroughThePlaylistFile) {
     HostDirectory[0] = '\0';
 }
 
+TEST_F(Host, TheEdgeAnswersAreThePlayers) {
+    // An empty playlist: no position to give, and no entry.
+    int index = 0;
+    const char* entry = "not asked";
+    int position = 0, length = 0;
+    OnAnotherThread([&] {
+        index = QueryPlaylistPosition(HostWindow());
+        entry = QueryPlaylistEntryFile(HostWindow(), 0);
+        position = QueryPlaybackPosition(HostWindow());
+        length = QuerySongLength(HostWindow());
+    });
+    EXPECT_EQ(-1, index);
+    EXPECT_EQ(nullptr, entry);
+    EXPECT_EQ(-1, position);
+    EXPECT_EQ(-1, length);
+
+    // A stream: its URL as the entry, an unknown length; stopped, no position.
+    HostSetPlaylist({{"http://radio.example/stream", "Radio", -1}});
+    HostSetPosition(4000);
+    OnAnotherThread([&] {
+        entry = QueryPlaylistEntryFile(HostWindow(), 0);
+        position = QueryPlaybackPosition(HostWindow());
+        length = QuerySongLength(HostWindow());
+    });
+    ASSERT_NE(nullptr, entry);
+    EXPECT_STREQ("http://radio.example/stream", entry);
+    EXPECT_EQ(4000, position);
+    EXPECT_EQ(-1, length);
+    HostStop();
+    OnAnotherThread([&] { position = QueryPlaybackPosition(HostWindow()); });
+    EXPECT_EQ(-1, position);
+}
+
+TEST_F(Host, TheEntryFileIsOneStaticBufferOf1040Bytes) {
+    const std::string longName = "C:\\" + std::string(1100, 'n') + ".mp3";
+    const std::string thousand = "C:\\" + std::string(1000 - 7, 't') + ".mp3";
+    HostSetPlaylist({{longName, "Long", 10}, {thousand, "Thousand", 10}});
+    const char* first = nullptr;
+    const char* second = nullptr;
+    std::string firstText;
+    OnAnotherThread([&] {
+        first = QueryPlaylistEntryFile(HostWindow(), 0);
+        firstText = first ? first : "";
+        second = QueryPlaylistEntryFile(HostWindow(), 1);
+    });
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(first, second) << "both answers point at the same buffer";
+    EXPECT_EQ(longName.substr(0, 1039), firstText);
+    EXPECT_EQ(thousand, std::string(second));
+    EXPECT_EQ(1000u, strlen(second));
+}
+
+TEST_F(Host, ANameTheAnsiCodePageCannotHoldComesAsItsShortNameOrWithQuestionMarks) {
+    // U+65E5 U+672C: no ANSI character for either.
+    const std::string folder = root + "Music\\";
+    const std::string existing = folder + "\xE6\x97\xA5\xE6\x9C\xAC.mp3";
+    const std::string missing = folder + "\xE6\x9C\xAC\xE6\x97\xA5.mp3";
+    const std::wstring wide = L"\u65e5\u672c.mp3";
+    MakeFolders(folder);
+    HANDLE file =
+        CreateFileW((std::wstring(folder.begin(), folder.end()) + wide).c_str(), GENERIC_WRITE, 0,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    HostSetPlaylist({{existing, "Sun", 10}, {missing, "Book", 10}});
+
+    std::string shortName = HostEntryFileAnswer(0);
+    EXPECT_EQ(std::string::npos, shortName.find('?')) << shortName;
+    EXPECT_NE(folder + "??.mp3", shortName);
+    EXPECT_TRUE(FileExists(shortName)) << "the short name opens the song: " << shortName;
+    // Without a file there is no short name: the name comes with '?' for what is lost.
+    EXPECT_EQ(folder + "??.mp3", HostEntryFileAnswer(1));
+
+    std::string answered;
+    OnAnotherThread([&] {
+        const char* entry = QueryPlaylistEntryFile(HostWindow(), 0);
+        answered = entry ? entry : "";
+    });
+    EXPECT_EQ(shortName, answered);
+}
+
 // The tests' own vis plug-in, loaded from the build as a host loads a plug-in.
 class HostWithPlugin : public Host {
 protected:
     void SetUp() override {
         Host::SetUp();
         HostSetPlaylist(TwoSongs);
+        VisRecord = TestVisRecord{};
+        record = &VisRecord;
         module = HostLoadPlugin(SORIVEL_TEST_VIS_PATH);
         ASSERT_NE(nullptr, module);
-        TestVisRecordFunction recordOf =
-            reinterpret_cast<TestVisRecordFunction>(reinterpret_cast<void*>(
-                GetProcAddress(GetModuleHandleA(installed().c_str()), "TestVisRecordAddress")));
-        ASSERT_NE(nullptr, recordOf);
-        record = recordOf();
-        *record = TestVisRecord{};
-        // A reference of the test's own keeps the record readable after the host unloads.
-        extraReference = LoadLibraryA(installed().c_str());
-    }
-    void TearDown() override {
-        Host::TearDown();
-        if (extraReference) {
-            FreeLibrary(extraReference);
-        }
     }
     std::string installed() const { return root + "Plugins\\vis_sorivel.dll"; }
+    bool loaded() const { return GetModuleHandleA(installed().c_str()) != nullptr; }
 
     PluginModule* module = nullptr;
     TestVisRecord* record = nullptr;
-    HMODULE extraReference = nullptr;
 };
 
 TEST_F(HostWithPlugin, LoadsTheInstalledCopyAndFillsInTheModule) {
     EXPECT_TRUE(FileExists(installed()));
-    HMODULE loaded = GetModuleHandleA(installed().c_str());
-    ASSERT_NE(nullptr, loaded);
-    EXPECT_EQ(reinterpret_cast<HINSTANCE>(loaded), module->ModuleInstance);
+    HMODULE loadedModule = GetModuleHandleA(installed().c_str());
+    ASSERT_NE(nullptr, loadedModule);
+    EXPECT_EQ(reinterpret_cast<HINSTANCE>(loadedModule), module->ModuleInstance);
     EXPECT_EQ(HostWindow(), module->HostWindow);
     EXPECT_EQ(module, HostModule());
     ASSERT_NE(nullptr, HostHeader());
@@ -222,7 +349,7 @@ TEST_F(HostWithPlugin, RefusesAFileThatIsNoPlugin) {
     EXPECT_EQ(nullptr, HostModule());
 }
 
-TEST_F(HostWithPlugin, RunsTheEntryPointsOnTheVisThreadAndPumpsBetweenTicks) {
+TEST_F(HostWithPlugin, RunsTheEntryPointsOnTheVisThreadAndStopUnloadsTheModule) {
     ASSERT_EQ(0, HostStartVis());
     EXPECT_TRUE(HostVisRunning());
     DWORD visThread = HostVisThreadId();
@@ -234,8 +361,8 @@ TEST_F(HostWithPlugin, RunsTheEntryPointsOnTheVisThreadAndPumpsBetweenTicks) {
     HostSetPosition(4321);
     EXPECT_EQ(0, HostTick(3));
     EXPECT_EQ(3, record->Ticks);
-    EXPECT_EQ(3, record->TickPostsHandled);
-    EXPECT_STREQ("Artist - Second", record->TitleAtLastTick);
+    EXPECT_EQ(3, record->TickPostsHandled) << "each tick's posted message is handled after it";
+    EXPECT_STREQ("2. Artist - Second - Winamp", record->TitleAtLastTick);
     EXPECT_EQ(4321, record->PositionAtLastTick);
     EXPECT_EQ(180, record->LengthAtLastTick);
 
@@ -248,37 +375,132 @@ TEST_F(HostWithPlugin, RunsTheEntryPointsOnTheVisThreadAndPumpsBetweenTicks) {
     HostRunOnVisThread(Check::Run, &ranOnVisThread);
     EXPECT_TRUE(ranOnVisThread);
 
-    HostConfigure();
-    EXPECT_EQ(1, record->Configures);
-    EXPECT_EQ(GetCurrentThreadId(), record->ConfigureThread);
-
-    HostStopVis();
+    EXPECT_TRUE(HostStopVis());
     EXPECT_FALSE(HostVisRunning());
     EXPECT_EQ(1, record->Quits);
     EXPECT_EQ(visThread, record->QuitThread);
+    EXPECT_FALSE(loaded());
+    EXPECT_EQ(GetCurrentThreadId(), record->UnloadThread) << "the stopping thread unloads";
+    EXPECT_EQ(nullptr, HostModule());
+
+    // A new start loads the module afresh.
+    ASSERT_EQ(0, HostStartVis());
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(2, record->Initialises);
+    EXPECT_TRUE(HostStopVis());
 }
 
-TEST_F(HostWithPlugin, StopsTickingAtTheFirstTickThatAnswersOne) {
+TEST_F(HostWithPlugin, RendersOnlyWhilePlayingOnceAfterAStopAndNeverWhilePaused) {
+    ASSERT_EQ(0, HostStartVis());
+    ASSERT_EQ(0, HostTick(2));
+    EXPECT_EQ(2, record->Ticks);
+
+    HostPause();
+    ASSERT_EQ(0, HostTick(5));
+    EXPECT_EQ(2, record->Ticks) << "paused";
+    EXPECT_EQ(2, record->TickPostsHandled) << "messages are still handled while paused";
+    HostPlay();
+    ASSERT_EQ(0, HostTick(1));
+    EXPECT_EQ(3, record->Ticks);
+
+    HostStop();
+    ASSERT_EQ(0, HostTick(5));
+    EXPECT_EQ(4, record->Ticks) << "one render after the stop";
+    EXPECT_EQ(-1, record->PositionAtLastTick);
+    EXPECT_STREQ("1. Artist - First - Winamp [Stopped]", record->TitleAtLastTick);
+    HostPlay();
+    ASSERT_EQ(0, HostTick(2));
+    EXPECT_EQ(6, record->Ticks);
+    EXPECT_EQ(6, HostRenderCount());
+    EXPECT_TRUE(HostStopVis());
+}
+
+TEST_F(HostWithPlugin, ARenderAnsweringOneEndsTheRunQuitsAndUnloadsOnTheVisThread) {
     record->QuitAfterTicks = 2;
     ASSERT_EQ(0, HostStartVis());
+    DWORD visThread = HostVisThreadId();
     EXPECT_EQ(1, HostTick(5));
     EXPECT_EQ(2, record->Ticks);
     EXPECT_FALSE(HostVisRunning());
+    EXPECT_EQ(1, record->Quits);
+    EXPECT_EQ(visThread, record->QuitThread);
+    EXPECT_FALSE(loaded());
+    EXPECT_EQ(visThread, record->UnloadThread);
     EXPECT_EQ(1, HostTick(1));
     EXPECT_EQ(2, record->Ticks);
-    EXPECT_EQ(0, record->Quits); // quit comes with the stop, on the vis thread
-    HostStopVis();
+    EXPECT_TRUE(HostStopVis());
     EXPECT_EQ(1, record->Quits);
 }
 
-TEST_F(HostWithPlugin, AFailedInitialiseEndsTheRunWithoutQuit) {
+TEST_F(HostWithPlugin, WmQuitOnTheVisThreadEndsTheRun) {
+    record->PostQuitAtTick = 2;
+    ASSERT_EQ(0, HostStartVis());
+    EXPECT_EQ(1, HostTick(5));
+    EXPECT_EQ(2, record->Ticks);
+    EXPECT_EQ(1, record->Quits);
+    EXPECT_FALSE(loaded());
+}
+
+TEST_F(HostWithPlugin, AFailedInitialiseEndsTheRunWithoutQuitAndUnloads) {
     record->InitialiseAnswer = 1;
     EXPECT_EQ(1, HostStartVis());
     EXPECT_FALSE(HostVisRunning());
     EXPECT_EQ(-1, HostTick(1));
     EXPECT_EQ(0, record->Ticks);
-    HostStopVis();
+    EXPECT_TRUE(HostStopVis());
     EXPECT_EQ(0, record->Quits);
+    EXPECT_FALSE(loaded());
+}
+
+TEST_F(HostWithPlugin, StopPumpsOnlyWithinItsLimitThenWaitsWithoutPumping) {
+    // A quit that asks the host something is answered while the stop pumps.
+    record->QuitAsksVersion = 1;
+    ASSERT_EQ(0, HostStartVis());
+    EXPECT_TRUE(HostStopVis());
+    EXPECT_EQ(0x5092, record->VersionAtQuit);
+
+    // Past the pumping limit nothing answers: the vis thread waits as long as the stop does.
+    ASSERT_EQ(0, HostStartVis());
+    record->VersionAtQuit = 0;
+    HostSetStopLimits(0, 300);
+    EXPECT_FALSE(HostStopVis());
+    EXPECT_TRUE(HostLastStopTimedOut());
+    EXPECT_EQ(0x5092, record->VersionAtQuit) << "answered once the stop gave up waiting";
+    EXPECT_FALSE(loaded());
+}
+
+TEST_F(HostWithPlugin, ConfigureLoadsTheModuleForTheCallWhileRenderingGoesOn) {
+    // Not running: the module is loaded for the call alone.
+    HostStartVis();
+    HostStopVis();
+    ASSERT_FALSE(loaded());
+    HostConfigure();
+    EXPECT_EQ(1, record->Configures);
+    EXPECT_EQ(GetCurrentThreadId(), record->ConfigureThread);
+    EXPECT_EQ(1, record->ConfigureSawLoaded);
+    EXPECT_FALSE(loaded()) << "unloaded after the call";
+
+    // Running: the call brings a load of its own, and the run keeps the module after it.
+    ASSERT_EQ(0, HostStartVis());
+    ASSERT_EQ(0, HostTick(1));
+    HostConfigure();
+    EXPECT_EQ(2, record->Configures);
+    EXPECT_TRUE(loaded());
+    ASSERT_EQ(0, HostTick(1));
+    EXPECT_EQ(2, record->Ticks);
+    EXPECT_TRUE(HostStopVis());
+}
+
+TEST_F(HostWithPlugin, HoldingThePluginKeepsOneLoadAcrossRuns) {
+    HostHoldPlugin(true);
+    ASSERT_EQ(0, HostStartVis());
+    EXPECT_TRUE(HostStopVis());
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(0, record->Unloads);
+    ASSERT_EQ(0, HostStartVis());
+    EXPECT_TRUE(HostStopVis());
+    HostHoldPlugin(false);
+    EXPECT_FALSE(loaded());
 }
 
 TEST_F(HostWithPlugin, WindowControlsReachTheHookAndItsPostedWorkIsDoneOnReturn) {
@@ -293,20 +515,25 @@ TEST_F(HostWithPlugin, WindowControlsReachTheHookAndItsPostedWorkIsDoneOnReturn)
     EXPECT_FALSE(IsIconic(HostWindow()));
     EXPECT_GE(record->RestoreSeen, 1);
     EXPECT_EQ(1 + record->RestoreSeen, record->HookWorkHandled);
+}
 
-    int handledBeforeClose = record->HookWorkHandled;
+TEST_F(HostWithPlugin, ClosingTheHostStopsTheVisualisationBeforeTheWindowGoes) {
+    ASSERT_EQ(0, HostStartVis());
+    HWND window = HostWindow();
     HostClose();
-    EXPECT_EQ(1, record->CloseSeen);
-    EXPECT_EQ(handledBeforeClose + 1, record->HookWorkHandled);
+    EXPECT_EQ(1, record->CloseSeen) << "WM_CLOSE was sent";
     EXPECT_TRUE(HostCloseReceived());
-    EXPECT_TRUE(IsWindow(HostWindow())); // stays until HostDestroy
-    HostStopVis();
+    EXPECT_EQ(1, record->Quits);
+    EXPECT_FALSE(loaded());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(nullptr, HostWindow());
 }
 
 TEST_F(HostWithPlugin, DestroyQuitsARunningPlugin) {
     ASSERT_EQ(0, HostStartVis());
     HostDestroy();
     EXPECT_EQ(1, record->Quits);
+    EXPECT_EQ(1, record->CloseSeen);
 }
 
 TEST_F(HostWithPlugin, RealTimePlayMovesToTheNextSongAtASongsEnd) {
@@ -315,10 +542,9 @@ TEST_F(HostWithPlugin, RealTimePlayMovesToTheNextSongAtASongsEnd) {
     HostSetPosition(200 * 1000);
     EXPECT_EQ(1, HostPlayRealTime(60000));
     EXPECT_EQ(1, HostCurrent());
-    EXPECT_STREQ("Artist - Second", record->TitleAtLastTick);
+    EXPECT_STREQ("2. Artist - Second - Winamp", record->TitleAtLastTick);
     EXPECT_GE(record->PositionAtLastTick, 0);
     EXPECT_LT(record->PositionAtLastTick, 180 * 1000);
-    HostStopVis();
 }
 
 TEST_F(HostWithPlugin, RealTimePlayStopsAtTheEndOfThePlaylist) {
@@ -327,7 +553,8 @@ TEST_F(HostWithPlugin, RealTimePlayStopsAtTheEndOfThePlaylist) {
     HostSetPosition(180 * 1000);
     EXPECT_EQ(0, HostPlayRealTime(60000));
     EXPECT_EQ(0, record->Ticks);
-    HostStopVis();
+    EXPECT_FALSE(HostPlaying());
+    EXPECT_TRUE(HostStopVis());
 }
 
 TEST_F(Host, KeysForwardedFromAnotherThreadArriveInOrder) {

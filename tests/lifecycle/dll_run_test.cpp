@@ -131,7 +131,8 @@ TEST_F(PluginRun, OnlyANewOrForgottenTitleLooksTheLyricUpAgain) {
     EXPECT_FALSE(LookedUp());
 
     // Titles that the locale's collation would call equal are still different titles.
-    for (const char* title : {"3. Kitchen Eve\xadning", "3. Kitchen Evening"}) {
+    for (const char* title :
+         {"3. Kitchen Eve\xc2\xadning - Winamp", "3. Kitchen Evening - Winamp"}) {
         SCOPED_TRACE(title);
         HostSetTitle(title);
         HostClearQueryLog();
@@ -211,16 +212,18 @@ TEST_F(PluginRun, ALaterSongWithALyricShowsTheWindowAfterARestoreDuringOneWithou
     }
 }
 
-TEST_F(PluginRun, TheHostClosingEndsTheRunAtTheNextTick) {
+TEST_F(PluginRun, ClosingTheHostQuitsThePluginBeforeTheHostWindowGoes) {
     ASSERT_NE(nullptr, Load(true));
     ASSERT_EQ(0, HostStartVis());
     ASSERT_EQ(0, HostTick(1));
+    HWND host = HostWindow();
     HostClose();
     EXPECT_TRUE(HostCloseReceived());
-    EXPECT_EQ(1, HostTick(1));
-    HostStopVis();
+    EXPECT_FALSE(HostLastStopTimedOut());
     EXPECT_EQ(nullptr, FindLyricWindow());
     EXPECT_TRUE(SettingsFileExists());
+    EXPECT_FALSE(HostPluginLoaded());
+    EXPECT_FALSE(IsWindow(host));
 }
 
 TEST_F(PluginRun, ClosingTheLyricWindowEndsTheRunAndQuitStillSavesAndUnregisters) {
@@ -240,16 +243,16 @@ TEST_F(PluginRun, ClosingTheLyricWindowEndsTheRunAndQuitStillSavesAndUnregisters
         SCOPED_TRACE(closer.Name);
         PluginModule* module = Load(true);
         ASSERT_NE(nullptr, module);
+        HostHoldPlugin(true); // keeps the module readable after the run
         ASSERT_EQ(0, HostStartVis());
         HWND window = FindLyricWindow();
         ASSERT_NE(nullptr, window);
         closer.Close(window);
         HostSyncVis();
         EXPECT_FALSE(IsWindow(window));
+        // The window's quit message ends the host's loop, which quits the plug-in at once.
+        EXPECT_FALSE(HostVisRunning());
         EXPECT_EQ(1, HostTick(1));
-        EXPECT_FALSE(SettingsFileExists());
-
-        HostStopVis();
         EXPECT_TRUE(SettingsFileExists());
         EXPECT_EQ(std::to_string(WidestLine(FirstLyric) + BorderMargins), ReadSetting("Screen_w"));
         WNDCLASSA windowClass;

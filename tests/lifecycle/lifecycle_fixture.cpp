@@ -19,8 +19,11 @@ const std::vector<TimedLine> ThirdLyric = {
     {6, "A kettle that sings on the stove, patient and warm all evening long"},
 };
 
-const char* const PluginRun::Titles[3] = {"1. Harbour Morning", "2. Silent Track",
-                                          "3. Kitchen Evening"};
+const char* const PluginRun::Titles[3] = {"Harbour Morning", "Silent Track", "Kitchen Evening"};
+
+std::string PluginRun::WindowTitle(int index) {
+    return std::to_string(index + 1) + ". " + Titles[index] + " - Winamp";
+}
 
 namespace {
 // The linked plug-in's settings and state as this program loaded them, restored before every
@@ -71,6 +74,8 @@ PluginModule* PluginRun::Load(bool realDll) {
     if (!HostCreate(root)) {
         return nullptr;
     }
+    // A stop that hangs fails its test instead of the whole run.
+    HostSetStopLimits(2000, 30000);
     std::string music = NewTestRoot() + "Music\\";
     songs = {
         {music + "Harbour Morning.mp3", Titles[0], SongSeconds},

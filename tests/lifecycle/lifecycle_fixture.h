@@ -33,8 +33,9 @@ protected:
     std::string SettingsPath() const;
     bool SettingsFileExists() const;
 
-    // Titles of the three songs, as the host shows them.
+    // Titles of the three songs in the playlist, and the host window's title while one plays.
     static const char* const Titles[3];
+    static std::string WindowTitle(int index);
 
     std::string root;
     std::string pluginFolder;

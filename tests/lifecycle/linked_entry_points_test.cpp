@@ -208,7 +208,8 @@ TEST_F(PluginRun, QuitReleasesEverythingWhetherOrNotTheWindowWasClosedFirst) {
             HostSyncVis();
             ASSERT_FALSE(IsWindow(window));
             EXPECT_EQ(nullptr, DisplayState.HostHook) << "the window's end removes the hook";
-            EXPECT_EQ(1, TickNow());
+            // Its quit message ends the host's loop, which quits the plug-in at once.
+            EXPECT_FALSE(HostVisRunning());
         }
 
         HostStopVis();
@@ -340,7 +341,7 @@ TEST_F(PluginRun, InitialiseMarksTheMenuAndPlacesTheWindowByTheSettings) {
     EXPECT_EQ(reinterpret_cast<PluginModule*>(GetWindowLongPtrA(window, GWLP_USERDATA)),
               HostModule());
     EXPECT_EQ(root, std::string(HostDirectory));
-    EXPECT_STREQ(Titles[0], LastTitle);
+    EXPECT_EQ(WindowTitle(0), std::string(LastTitle));
     EXPECT_EQ(0, DisplayState.NoLyrics);
 }
 

@@ -31,7 +31,8 @@ TEST_F(PluginRun, TheDllsHeaderGivesOneModuleWithTheHostsLayout) {
         int Offset;
         int Value;
     };
-    const Word words[] = {{12, 0}, {16, 0}, {20, 25}, {24, 25}, {28, 0}, {32, 2}, {2356, 0}};
+    // Sample rate and channel count are the host's (the player's 44100 and 2).
+    const Word words[] = {{12, 44100}, {16, 2}, {20, 25}, {24, 25}, {28, 0}, {32, 2}, {2356, 0}};
     for (const Word& word : words) {
         EXPECT_EQ(word.Value, At<int>(module, word.Offset)) << "offset " << word.Offset;
     }

@@ -98,6 +98,7 @@ void ExpectAWorkingRun() {
 
 TEST_F(PluginRun, EachRunInOneLoadStartsAfreshWhateverStateTheLastOneEndedIn) {
     ASSERT_NE(nullptr, Load(true));
+    HostHoldPlugin(true); // one load, as the player's open configure call holds it
     WriteSetting("AutoMinimize", "1");
     for (const RunEnd& end : RunEnds) {
         SCOPED_TRACE(std::string("after a run that ended ") + end.Name);

@@ -2,41 +2,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <cstdio>
-
-namespace {
-void MakeFolders(const std::string& path) {
-    // Every prefix that ends at a backslash is a folder that must exist.
-    for (size_t i = 3; i < path.size(); ++i) {
-        if (path[i] == '\\') {
-            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
-        }
-    }
-}
-} // namespace
+#include "host/files.h"
 
 std::string NewTestRoot() {
-    // Wine reuses process ids quickly, so the name carries the tick count and a counter too.
-    static int counter = 0;
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%ssorivel-%lu-%lu-%d\\", temp, GetCurrentProcessId(),
-             GetTickCount(), ++counter);
-    MakeFolders(name);
-    return name;
+    return NewTempFolder("sorivel");
 }
 
 void WriteTestFile(const std::string& path, const std::string& bytes) {
-    MakeFolders(path);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    WriteWholeFile(path, bytes);
 }
 
 void RemoveTestFile(const std::string& path) {
@@ -54,8 +27,15 @@ bool NoOneHoldsTestFile(const std::string& path) {
     return true;
 }
 
+std::string ReadTestFile(const std::string& path) {
+    std::string bytes;
+    ReadWholeFile(path, &bytes);
+    return bytes;
+}
+
 #else
 #include "tests/native/standin.h"
+#include <windows.h>
 
 std::string NewTestRoot() {
     static int counter = 0;
@@ -74,9 +54,7 @@ void RemoveTestFile(const std::string& path) {
 bool NoOneHoldsTestFile(const std::string&) {
     return StandinOpenFileCount() == 0;
 }
-#endif
-
-// The same calls serve both builds: the stand-in answers them from its in-memory files.
+// The stand-in answers the same calls from its in-memory files.
 std::string ReadTestFile(const std::string& path) {
     std::string bytes;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -92,3 +70,4 @@ std::string ReadTestFile(const std::string& path) {
     CloseHandle(file);
     return bytes;
 }
+#endif

@@ -10,7 +10,13 @@ const char WindowClass[] = "SorivelTestVis";
 const UINT TickWork = WM_APP + 1;
 const UINT HookWork = WM_APP + 2;
 
-TestVisRecord Record;
+// The test program's record when it exports one, else one of the DLL's own.
+TestVisRecord OwnRecord;
+TestVisRecord& Record = []() -> TestVisRecord& {
+    TestVisRecordFunction recordOf = reinterpret_cast<TestVisRecordFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), TestVisRecordExport)));
+    return recordOf ? *recordOf() : OwnRecord;
+}();
 HWND Window;
 HHOOK Hook;
 HWND Host;
@@ -42,9 +48,12 @@ LRESULT CALLBACK WatchHost(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(Hook, code, wParam, lParam);
 }
 
-void Configure(PluginModule*) {
+void Configure(PluginModule* module) {
     Record.ConfigureThread = GetCurrentThreadId();
     ++Record.Configures;
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(module->ModuleInstance, path, MAX_PATH);
+    Record.ConfigureSawLoaded = GetModuleHandleA(path) == module->ModuleInstance;
 }
 
 int Initialise(PluginModule* module) {
@@ -71,10 +80,16 @@ int Render(PluginModule* module) {
     Record.PositionAtLastTick = QueryPlaybackPosition(module->HostWindow);
     Record.LengthAtLastTick = QuerySongLength(module->HostWindow);
     PostMessageA(Window, TickWork, 0, 0);
+    if (Record.PostQuitAtTick > 0 && Record.Ticks == Record.PostQuitAtTick) {
+        PostQuitMessage(0);
+    }
     return Record.QuitAfterTicks > 0 && Record.Ticks >= Record.QuitAfterTicks ? 1 : 0;
 }
 
 void Quit(PluginModule* module) {
+    if (Record.QuitAsksVersion) {
+        Record.VersionAtQuit = QueryHostVersion(module->HostWindow);
+    }
     Record.QuitThread = GetCurrentThreadId();
     ++Record.Quits;
     UnhookWindowsHookEx(Hook);
@@ -95,6 +110,10 @@ PluginHeader Header = {0x101, "Test vis", ModuleAt};
 extern "C" __declspec(dllexport) PluginHeader* winampVisGetHeader() {
     return &Header;
 }
-extern "C" __declspec(dllexport) TestVisRecord* TestVisRecordAddress() {
-    return &Record;
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
+    if (reason == DLL_PROCESS_DETACH) {
+        Record.UnloadThread = GetCurrentThreadId();
+        ++Record.Unloads;
+    }
+    return TRUE;
 }

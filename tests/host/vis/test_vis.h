@@ -1,5 +1,5 @@
-// What the tests' own small vis plug-in records of the calls it receives, read by the host's
-// tests through the DLL's second export.
+// What the tests' own small vis plug-in records of the calls it receives. The record lives in
+// the test program, which exports TestVisRecordAddress, so it outlives every unload of the DLL.
 #pragma once
 #include <windows.h>
 
@@ -7,6 +7,8 @@ struct TestVisRecord {
     // Set by the test before the run.
     int InitialiseAnswer; // what InitialiseModule answers
     int QuitAfterTicks;   // RenderTick answers 1 from this tick on (0: never)
+    int PostQuitAtTick;   // at this tick the plug-in posts WM_QUIT to its own thread (0: never)
+    int QuitAsksVersion;  // QuitModule sends the version query to the host first
 
     DWORD InitialiseThread;
     DWORD QuitThread;
@@ -25,6 +27,12 @@ struct TestVisRecord {
     int RestoreSeen;
     int CloseSeen;
     int HookWorkHandled;
+
+    int VersionAtQuit;  // what the host answered to the query sent from QuitModule
+    DWORD UnloadThread; // the thread that unloaded the DLL (DLL_PROCESS_DETACH)
+    int Unloads;
+    int ConfigureSawLoaded; // the module file was loaded while configure ran
 };
 
 typedef TestVisRecord* (*TestVisRecordFunction)();
+const char TestVisRecordExport[] = "TestVisRecordAddress";

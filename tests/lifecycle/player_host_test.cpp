@@ -1,0 +1,342 @@
+// The plug-in inside a host that behaves as the player does: titles with the playlist number and
+// the state suffixes, a scrolling taskbar title, renders only while playing, the exit that stops
+// the visualisation while a lookup runs, WM_QUIT on the vis thread, configure while rendering and
+// with the module unloaded, and the player's edge answers.
+#include "tests/lifecycle/lifecycle_fixture.h"
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include "display/frame.h"
+#include "host/files.h"
+#include "lyrics/timeline.h"
+#include "plugin/lifecycle.h"
+#include "plugin/state.h"
+#include "resources/resource.h"
+#include "settings/settings.h"
+#include "tests/support/test_files.h"
+
+namespace {
+const COLORREF Magenta = RGB(255, 0, 255);
+
+int Count(HostQuery query) {
+    std::vector<HostLogEntry> log = HostQueryLog();
+    return static_cast<int>(std::count_if(
+        log.begin(), log.end(), [query](const HostLogEntry& e) { return e.Query == query; }));
+}
+
+int MagentaLeft(HWND window) {
+    return CountPixels(window, ClientArea(window), Magenta);
+}
+
+// Frames the linked plug-in draws, counted through its frame pointer.
+int FramesDrawn;
+FrameDrawer ProductFrame;
+void CountingFrame(HDC target) {
+    ++FramesDrawn;
+    ProductFrame(target);
+}
+
+std::string Digits(size_t value, int width) {
+    char text[16];
+    snprintf(text, sizeof text, "%0*u", width, static_cast<unsigned>(value));
+    return text;
+}
+
+// Audio bytes and a Lyrics3 v2 tag holding `lyric`.
+std::string SongWithTag(const std::string& lyric) {
+    std::string block = "LYRICSBEGIN" + std::string("IND") + Digits(2, 5) + "10" + "LYR" +
+                        Digits(lyric.size(), 5) + lyric;
+    return std::string(4096, '\xFF') + block + Digits(block.size(), 6) + "LYRICS200";
+}
+
+void WriteWideFile(const std::string& folder, const std::wstring& name, const std::string& bytes) {
+    MakeFolders(folder);
+    std::wstring path = std::wstring(folder.begin(), folder.end()) + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Closes the preferences dialog that configure opened on this thread; records that it was open.
+bool DialogWasOpen;
+BOOL CALLBACK CloseDialog(HWND window, LPARAM) {
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, "#32770") == 0) {
+        DialogWasOpen = true;
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        return FALSE;
+    }
+    return TRUE;
+}
+void CloseTheDialog() {
+    EnumThreadWindows(GetCurrentThreadId(), CloseDialog, 0);
+}
+} // namespace
+
+TEST_F(PluginRun, TicksComeOnlyWhilePlayingAndTheStopsRenderDrawsNothing) {
+    ASSERT_NE(nullptr, Load(true));
+    ASSERT_EQ(0, HostStartVis());
+    HWND window = FindLyricWindow();
+    ASSERT_NE(nullptr, window);
+    char title[260] = "";
+    GetWindowTextA(HostWindow(), title, sizeof title);
+    EXPECT_EQ(WindowTitle(0), std::string(title));
+
+    HostPause();
+    HostClearQueryLog();
+    ASSERT_EQ(0, HostTick(5));
+    EXPECT_EQ(0, Count(HostQuery::Title)) << "no render while paused";
+
+    HostPlay();
+    HostSetPosition(5001);
+    HostClearQueryLog();
+    ASSERT_EQ(0, HostTick(1));
+    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition)) << "resuming is the same song";
+    EXPECT_EQ(1, Count(HostQuery::Position));
+
+    Smear(window, Magenta);
+    const int area = MagentaLeft(window);
+    HostStop();
+    HostClearQueryLog();
+    ASSERT_EQ(0, HostTick(5));
+    EXPECT_EQ(1, Count(HostQuery::Title)) << "one render after the stop";
+    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition)) << "the stopped title is the same song";
+    EXPECT_EQ(area, MagentaLeft(window)) << "position -1 draws nothing";
+
+    // A reload asked for while paused runs when playback goes on.
+    HostPlay();
+    ASSERT_EQ(0, HostTick(1));
+    HostPause();
+    PostMessageA(window, WM_COMMAND, IDM_REFRESH, 0);
+    HostClearQueryLog();
+    ASSERT_EQ(0, HostTick(3));
+    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition));
+    HostPlay();
+    ASSERT_EQ(0, HostTick(1));
+    EXPECT_EQ(1, Count(HostQuery::PlaylistPosition));
+}
+
+TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
+    struct Case {
+        const char* Previous;
+        const char* Title;
+        bool Same;
+    };
+    const Case cases[] = {
+        // The player's scroll: the title, then a character further on each 200 ms, the join
+        // reached, and starting over.
+        {"1. A - B - Winamp", "1. A - B - Winamp *** 1. A - B - Winamp", true},
+        {"1. A - B - Winamp *** 1. A - B - Winamp", ". A - B - Winamp *** 1. A - B - Winamp", true},
+        {"p *** 1. A - B - Winamp", " *** 1. A - B - Winamp *** ", true},
+        {"** 1. A - B - Winamp *** ", "1. A - B - Winamp *** 1. A - B - Winamp", true},
+        // Pause and stop marks come and go.
+        {"1. A - B - Winamp", "1. A - B - Winamp [Paused]", true},
+        {"1. A - B - Winamp [Stopped]", "1. A - B - Winamp", true},
+        // New songs.
+        {"1. A - B - Winamp", "2. A - C - Winamp", false},
+        {"1. A - B - Winamp", "1. A - Bc - Winamp", false},
+        {"Artist - Song - Winamp", "Artist - Song (Live) - Winamp", false},
+        // A host that shows bare titles: a longer title of the same start is another song.
+        {"Song", "Song 2", false},
+        {"Song 2", "Song", false},
+        {"Intro", "Intro (Reprise)", false},
+        {"1. A - B - Winamp *** 1. A - B - Winamp", "2. C - D - Winamp", false},
+        // A forgotten title always looks up; an empty title is no song.
+        {"", "1. A - B - Winamp", false},
+        {"1. A - B - Winamp", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Same, IsScrolledTitle(c.Previous, c.Title))
+            << "'" << c.Previous << "' -> '" << c.Title << "'";
+    }
+}
+
+TEST_F(PluginRun, AScrollingTitleCostsOneLookupPerSong) {
+    ASSERT_NE(nullptr, Load(true));
+    ASSERT_EQ(0, HostStartVis());
+    HostSetScrollingTitle(true);
+    HostClearQueryLog();
+    const int steps = 2 * static_cast<int>(WindowTitle(0).size()) + 8; // past a full round
+    for (int step = 0; step < steps; ++step) {
+        HostScrollTitle();
+        HostSetPosition(5001 + 200 * step);
+        ASSERT_EQ(0, HostTick(1));
+    }
+    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition));
+    EXPECT_EQ(steps, Count(HostQuery::Position)) << "the lyric kept drawing";
+
+    HostSetCurrent(2);
+    for (int step = 0; step < steps; ++step) {
+        ASSERT_EQ(0, HostTick(1));
+        HostScrollTitle();
+    }
+    EXPECT_EQ(1, Count(HostQuery::PlaylistPosition)) << "the new song, once";
+}
+
+TEST_F(PluginRun, AnExitDuringALookupGetsNoFurtherQueryAndQuitCompletes) {
+    ASSERT_NE(nullptr, Load(true));
+    ASSERT_EQ(0, HostStartVis());
+    HWND host = HostWindow();
+    // The host stops pumping at once, as after its 2 s; the entry-file answer is the lookup's
+    // last query, and the host window gets WM_CLOSE just before it.
+    HostSetStopLimits(0, 10000);
+    HostCloseAtQuery(HostQuery::EntryFile);
+    HostSetCurrent(2); // a song with a lyric: the tick would go on to ask for the position
+    HostClearQueryLog();
+    EXPECT_EQ(1, HostTick(1));
+    EXPECT_FALSE(HostLastStopTimedOut()) << "the vis thread waited on a host that no longer pumps";
+    std::vector<HostLogEntry> log = HostQueryLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(HostQuery::EntryFile, log.back().Query) << "nothing sent after the close";
+    EXPECT_TRUE(SettingsFileExists());
+    EXPECT_EQ(nullptr, FindLyricWindow());
+    EXPECT_FALSE(IsWindow(host));
+}
+
+TEST_F(PluginRun, WmQuitOnTheVisThreadEndsTheRunWithAQuit) {
+    ASSERT_NE(nullptr, Load(true));
+    ASSERT_EQ(0, HostStartVis());
+    ASSERT_TRUE(PostThreadMessageA(HostVisThreadId(), WM_QUIT, 0, 0));
+    EXPECT_EQ(1, HostTick(1));
+    EXPECT_EQ(nullptr, FindLyricWindow());
+    EXPECT_TRUE(SettingsFileExists());
+    EXPECT_FALSE(HostPluginLoaded());
+}
+
+TEST_F(PluginRun, ConfigureRunsWhileTheVisRendersAndLeavesAStoppedModuleUnloaded) {
+    ASSERT_NE(nullptr, Load(true));
+    ASSERT_EQ(0, HostStartVis());
+    DialogWasOpen = false;
+    HostClearQueryLog();
+    HostConfigure(
+        [](void*) {
+            for (int step = 1; step <= 3; ++step) {
+                HostSetPosition(5001 + 700 * step);
+                HostTick(1);
+            }
+            CloseTheDialog();
+        },
+        nullptr);
+    EXPECT_TRUE(DialogWasOpen);
+    // Each tick asks for the position (a paint of the lyric window may ask too).
+    EXPECT_GE(Count(HostQuery::Position), 3) << "the vis rendered while the dialog was open";
+    EXPECT_TRUE(HostPluginLoaded());
+    EXPECT_EQ(0, HostTick(1));
+
+    EXPECT_TRUE(HostStopVis());
+    ASSERT_FALSE(HostPluginLoaded());
+    DialogWasOpen = false;
+    HostConfigure([](void*) { CloseTheDialog(); }, nullptr);
+    EXPECT_TRUE(DialogWasOpen);
+    EXPECT_FALSE(HostPluginLoaded()) << "loaded for the call alone";
+}
+
+// The player's edge answers, met by the linked plug-in so that its status text can be read; each
+// case plays a while and then stops, when the position is answered as -1.
+struct EdgeCase {
+    const char* Name;
+    std::function<void()> Arrange; // after the playlist is set, before the plug-in starts
+    const char* Status;            // "" when the lyric loads; "*" for any non-empty reason
+    bool Draws;
+};
+
+class EdgeAnswers : public PluginRun, public ::testing::WithParamInterface<EdgeCase> {};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const EdgeCase EdgeCases[] = {
+    {"Version5092", [] { HostSetVersion(0x5092); }, "", true},
+    {"Version2095", [] { HostSetVersion(0x2095); }, "", true},
+    {"EmptyPlaylist", [] { HostSetPlaylist({}); }, "Error! Invalid song name in playlist...",
+     false},
+    {"StreamOfUnknownLength",
+     [] {
+         HostSetPlaylist({{"http://radio.example/live.mp3", "Radio", -1}});
+     },
+     "*", false},
+    {"NameWithQuestionMarks",
+     [] {
+         // No such file, so no short name: the player hands over '?' for what is lost.
+         HostSetPlaylist({{"C:\\Music\\\xE6\x97\xA5\xE6\x9C\xAC.mp3", "Sun", 60}});
+     },
+     "*", false},
+    {"ThousandCharacterName",
+     [] {
+         HostSetPlaylist({{"C:\\" + std::string(1000 - 7, 'n') + ".mp3", "Long", 60}});
+     },
+     "Error! Song file name in playlist too long...", false},
+};
+
+TEST_P(EdgeAnswers, EndInTheRightStatusAndDrawOnlyALyric) {
+    const EdgeCase& c = GetParam();
+    ASSERT_NE(nullptr, Load(false));
+    c.Arrange();
+    ASSERT_EQ(0, HostStartVis());
+    HostSyncVis(); // the first paint shows the status text; the ticks' frames are counted
+    ProductFrame = DrawFrame;
+    DrawFrame = CountingFrame;
+    FramesDrawn = 0;
+    for (int ms = 2500; ms < 14000; ms += 1500) {
+        HostSetPosition(ms);
+        ASSERT_EQ(0, HostTick(1)) << ms;
+    }
+    const int playing = FramesDrawn;
+    // Stopped, the player renders once more and answers the position as -1: nothing to draw.
+    HostStop();
+    ASSERT_EQ(0, HostTick(3));
+    DrawFrame = ProductFrame;
+    EXPECT_EQ(playing, FramesDrawn) << "a frame for position -1";
+    if (std::string(c.Status) == "*") {
+        EXPECT_NE('\0', StatusText[0]);
+        EXPECT_EQ(1, DisplayState.NoLyrics) << StatusText;
+    } else {
+        EXPECT_STREQ(c.Status, StatusText);
+        EXPECT_EQ(c.Status[0] != '\0', DisplayState.NoLyrics != 0);
+    }
+    EXPECT_EQ(c.Draws, playing > 0) << playing << " frames drawn by ticks; " << StatusText;
+    EXPECT_TRUE(HostStopVis());
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, EdgeAnswers, ::testing::ValuesIn(EdgeCases),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// A song name the ANSI code page cannot hold reaches the plug-in as its 8.3 short name: that
+// opens the song, so its own tag is found, but no lyric file named after the song is.
+TEST_F(PluginRun, AUnicodeSongNameFindsItsOwnTagButNoFileNamedAfterIt) {
+    ASSERT_NE(nullptr, Load(false));
+    const std::string music = NewTestRoot() + "Music\\";
+    const std::string lyrics = NewTestRoot() + "Lyrics\\";
+    const std::string lyric = "[00:02]Tide in\r\n[00:05]Tide out\r\n";
+    WriteWideFile(music, L"\u65e5\u672c.mp3", SongWithTag(lyric));
+    WriteWideFile(music, L"\u672c\u65e5.mp3", std::string(4096, '\xFF'));
+    WriteWideFile(music, L"\u672c\u65e5.txt", lyric);
+    WriteWideFile(lyrics, L"\u672c\u65e5.txt", lyric);
+    WriteSetting("LyricDir", lyrics.c_str());
+    WriteSetting("MP3LastPath", "0");
+    HostSetPlaylist({{music + "\xE6\x97\xA5\xE6\x9C\xAC.mp3", "Sun", 60},
+                     {music + "\xE6\x9C\xAC\xE6\x97\xA5.mp3", "Book", 60}});
+    const std::string shortName = HostEntryFileAnswer(1);
+    ASSERT_EQ(std::string::npos, shortName.find('?')) << "no short names here: " << shortName;
+
+    ASSERT_EQ(0, HostStartVis());
+    EXPECT_EQ(0, DisplayState.NoLyrics) << StatusText;
+    EXPECT_EQ(2, LyricTimeline.Count);
+
+    HostSetCurrent(1);
+    ASSERT_EQ(0, HostTick(1));
+    EXPECT_EQ(1, DisplayState.NoLyrics);
+    std::string stem = shortName.substr(shortName.rfind('\\') + 1);
+    stem.erase(stem.rfind('.') + 1);
+    EXPECT_EQ("Lyric file " + lyrics + stem + "lrc or .txt not found!", std::string(StatusText))
+        << "the message names the file looked for";
+    EXPECT_TRUE(HostStopVis());
+}
