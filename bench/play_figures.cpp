@@ -4,6 +4,7 @@
 #include "bench/figures.h"
 #include "display/fit.h"
 #include "display/scroll.h"
+#include "host/files.h"
 #include "host/host.h"
 #include "lyrics/locator.h"
 #include "lyrics/timeline.h"
@@ -25,13 +26,46 @@ int LookupsInLog() {
     return lookups;
 }
 
-// The title as a player scrolls it in the taskbar: the whole text, its pieces joined by
-// " *** ", rotated by `step` characters.
-std::string RotatedTitle(const std::string& title, int step) {
-    std::string text = title + " *** ";
-    size_t at = static_cast<size_t>(step) % text.size();
-    return text.substr(at) + text.substr(0, at);
+// Plays `milliseconds` of the current song on the playback clock from `from`: a render pass
+// every Delay ms and, with the scrolling title on, a scroll step every 200 ms, as the player's
+// timer takes them. Returns the passes granted.
+int PlayOnClock(int from, int milliseconds) {
+    int delay = Module()->Delay > 0 ? Module()->Delay : 25;
+    int ticks = 0;
+    for (int ms = 0; ms <= milliseconds; ms += delay) {
+        if (ms > 0 && ms % 200 < delay) {
+            HostScrollTitle();
+        }
+        HostSetPosition(from + ms);
+        HostTick(1);
+        ticks++;
+    }
+    return ticks;
 }
+
+// A playback change made while the title scrolls; its lookups are counted over the change and
+// the two seconds of play after it.
+struct PlaybackChange {
+    const char* Name;
+    void (*Make)();
+};
+
+const PlaybackChange PlaybackChanges[] = {
+    {"a pause and its resume",
+     [] {
+         HostPause();
+         HostTick(8);
+         HostPlay();
+     }},
+    {"a stop and play again",
+     [] {
+         HostStop();
+         HostTick(8);
+         HostPlay();
+     }},
+    {"the playlist number turned off", [] { HostSetTitleNumber(false); }},
+    {"the playlist number turned on", [] { HostSetTitleNumber(true); }},
+};
 
 struct PlayingCpu {
     double VisThread; // % of one core
@@ -167,31 +201,40 @@ void MeasureSongChange(const SongFiles& songs) {
             "one GetTextExtentPoint32A per line, kept context");
 }
 
-// A minute of each song with the title scrolling as a player scrolls it in the taskbar (one
-// character every 200 ms), on the playback clock, ticking every Delay ms.
+// A minute of each song with the host's scrolling title on, on the playback clock; each song
+// is a change from the one before, so its one lookup is due. Then the playback changes that may
+// each cost one harmless lookup.
 void MeasureLookups(int seconds) {
-    int delay = Module()->Delay > 0 ? Module()->Delay : 25;
-    int songs = 2, lookups = 0, ticks = 0;
-    for (int song = 0; song < songs; song++) {
-        HostSetCurrent(song);
+    HostSetScrollingTitle(true);
+    const int order[] = {1, 0};
+    int lookups = 0, ticks = 0;
+    for (int song : order) {
         HostClearQueryLog();
-        std::string title = song == 0 ? "1. Twelve Lines - Winamp" : "2. Many Lines - Winamp";
-        for (int ms = 0; ms <= seconds * 1000; ms += delay) {
-            HostSetTitle(RotatedTitle(title, ms / 200));
-            HostSetPosition(ms);
-            HostTick(1);
-            ticks++;
-        }
-        HostSyncVis();
+        HostSetCurrent(song);
+        ticks += PlayOnClock(0, seconds * 1000);
         lookups += LookupsInLog();
     }
+    int songs = static_cast<int>(sizeof order / sizeof order[0]);
     char note[160];
     snprintf(note, sizeof note,
-             "real DLL, %d songs, %d s each, title rotated every 200 ms, %d ticks; counted: "
+             "real DLL, %d songs, %d s each, %d ticks, the host's scrolling title on; counted: "
              "playlist-position queries",
              songs, seconds, ticks);
-    Figures.push_back(CountFigure("lookups per song, scrolling title", "lookups",
-                                  static_cast<double>(lookups) / songs, 1, "== 1.00", note));
+    const char* name = "lookups per song, scrolling title";
+    Figures.push_back(
+        CountFigure(name, "lookups", static_cast<double>(lookups) / songs, 1, "== 1.00", note));
+    for (const PlaybackChange& change : PlaybackChanges) {
+        PlayOnClock(10000, 1000);
+        HostClearQueryLog();
+        change.Make();
+        PlayOnClock(11000, 2000);
+        Figure figure = CountFigure(std::string(name) + ": " + change.Name, "lookups",
+                                    LookupsInLog(), 0, "", "scrolling on; allowed: one each");
+        figure.HasFloor = false;
+        figure.Ratio = figure.Measured.Median;
+        Parts.push_back(figure);
+    }
+    HostSetScrollingTitle(false);
 }
 
 bool MeasurePlayingCpu(const std::string& folder, const SongFiles& songs) {
@@ -257,7 +300,7 @@ int PeakChild(const std::string& which, const std::string& outPath, int playMs) 
     int result = 0;
     if (StartHost(which == "dll" ? Hosted::RealPlugin : Hosted::Nothing, folder, songs)) {
         HostPlayRealTime(playMs);
-        WriteFileText(outPath, std::to_string(PeakWorkingSet()));
+        WriteBenchFile(outPath, std::to_string(PeakWorkingSet()));
     } else {
         result = 2;
     }
@@ -285,7 +328,9 @@ double RunPeakChild(const char* which) {
     WaitForSingleObject(process.hProcess, 120000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return atof(ReadSmallFile(outPath).c_str());
+    std::string answer;
+    ReadWholeFile(outPath, &answer);
+    return atof(answer.c_str());
 }
 
 } // namespace

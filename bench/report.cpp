@@ -149,11 +149,10 @@ void PrintTables() {
 }
 
 void WriteResults() {
-    MakeFoldersFor(Options.Out);
-    WriteFileText(Options.Out, Json());
+    WriteBenchFile(Options.Out, Json());
     printf("\nresults written to %s\n", Options.Out.c_str());
     std::string markdown = MarkdownPath();
-    WriteFileText(markdown, Markdown());
+    WriteBenchFile(markdown, Markdown());
     printf("table written to %s\n", markdown.c_str());
 }
 

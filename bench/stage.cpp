@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <vector>
+#include "host/files.h"
 #include "host/host.h"
 #include "lyrics/timeline.h"
 #include "plugin/host_messages.h"
@@ -113,16 +114,9 @@ PluginHeader* QueriesGetHeader() {
 } // namespace
 
 std::string NewWorkFolder(const char* what) {
-    static int made = 0;
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    char name[MAX_PATH];
-    // Wine reuses process ids quickly: the tick count and a counter keep the names apart.
-    wsprintfA(name, "%ssorivel-bench-%s-%lu-%lu-%d\\", temp, what, GetCurrentProcessId(),
-              GetTickCount(), ++made);
-    CreateDirectoryA(name, nullptr);
-    WorkFolders.push_back(name);
-    return name;
+    std::string folder = NewTempFolder((std::string("sorivel-bench-") + what).c_str());
+    WorkFolders.push_back(folder);
+    return folder;
 }
 
 void RemoveWorkFolders() {
@@ -142,50 +136,23 @@ std::string ProgramFolder() {
     return path;
 }
 
-void WriteFileText(const std::string& path, const std::string& text) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+void WriteBenchFile(const std::string& path, const std::string& bytes) {
+    if (!WriteWholeFile(path, bytes)) {
         fprintf(stderr, "bench: cannot write %s\n", path.c_str());
         ExitProcess(2);
-    }
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string ReadSmallFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::string();
-    }
-    char text[64] = {};
-    DWORD read = 0;
-    ReadFile(file, text, sizeof text - 1, &read, nullptr);
-    CloseHandle(file);
-    return text;
-}
-
-void MakeFoldersFor(const std::string& filePath) {
-    // Each level in turn: CreateDirectoryA makes one folder at a time.
-    for (size_t at = filePath.find_first_of("\\/"); at != std::string::npos;
-         at = filePath.find_first_of("\\/", at + 1)) {
-        CreateDirectoryA(filePath.substr(0, at).c_str(), nullptr);
     }
 }
 
 SongFiles MakeSongs(const std::string& folder) {
-    CreateDirectoryA(folder.c_str(), nullptr);
     SongFiles songs;
     songs.ShortSong = folder + "Twelve Lines.mp3";
     songs.LongSong = folder + "Many Lines.mp3";
     songs.ShortLyric = folder + "Twelve Lines.txt";
     songs.LongLyric = folder + "Many Lines.txt";
-    WriteFileText(songs.ShortSong, std::string(4096, '\x55'));
-    WriteFileText(songs.LongSong, std::string(4096, '\x55'));
-    WriteFileText(songs.ShortLyric, LyricText(12));
-    WriteFileText(songs.LongLyric, LyricText(MaxLyricEntries));
+    WriteBenchFile(songs.ShortSong, std::string(4096, '\x55'));
+    WriteBenchFile(songs.LongSong, std::string(4096, '\x55'));
+    WriteBenchFile(songs.ShortLyric, LyricText(12));
+    WriteBenchFile(songs.LongLyric, LyricText(MaxLyricEntries));
     return songs;
 }
 
@@ -207,13 +174,14 @@ bool StartHost(Hosted hosted, const std::string& folder, const SongFiles& songs,
     if (!HostCreate(real ? folder : HostFolderForLinkedPlugin())) {
         return false;
     }
-    HostSetPlaylist({{songs.ShortSong, "Twelve Lines", 240}, {songs.LongSong, "Many Lines", 1000}},
+    HostSetPlaylist({{songs.ShortSong, "Sample Singer - Twelve Lines", 240},
+                     {songs.LongSong, "Sample Singer - Many Lines", 1000}},
                     0);
     PluginModule* module = nullptr;
     HINSTANCE program = GetModuleHandleA(nullptr);
     switch (hosted) {
     case Hosted::RealPlugin:
-        CreateDirectoryA((folder + "Plugins").c_str(), nullptr);
+        MakeFolders(folder + "Plugins\\");
         WriteBenchSettings(folder + "Plugins\\plugin.ini", transparent);
         module = HostLoadPlugin(SORIVEL_DLL_PATH);
         break;

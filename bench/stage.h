@@ -7,17 +7,16 @@
 #include "host/host.h"
 #include "plugin/module.h"
 
-// A fresh folder under the temporary folder, removed by RemoveWorkFolders.
+// A fresh folder under the temporary folder (the host's file helper names it), removed with
+// everything in it by RemoveWorkFolders.
 std::string NewWorkFolder(const char* what);
 void RemoveWorkFolders();
 // The bench program's own folder, with its trailing backslash: where the linked plug-in keeps
 // its plugin.ini.
 std::string ProgramFolder();
-void WriteFileText(const std::string& path, const std::string& text);
-// The first bytes of a small file (a child's answer); empty when it cannot be read.
-std::string ReadSmallFile(const std::string& path);
-// Makes each missing folder of a file's path.
-void MakeFoldersFor(const std::string& filePath);
+// The whole file written anew through the host's file helper; a file the bench cannot write
+// ends the run.
+void WriteBenchFile(const std::string& path, const std::string& bytes);
 
 // Two songs in one folder, each an .mp3 without a tag beside a .txt lyric: one of twelve
 // lines (most figures) and one of the most lines the plug-in takes (song change, long lyric).
