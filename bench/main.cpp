@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     }
     RemoveWorkFolders();
     Progress("done");
+    OrderTables();
     PrintTables();
     WriteResults();
     return AllMeasured() ? 0 : 3;

@@ -1,6 +1,8 @@
 #include "bench/report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include "bench/figures.h"
 
@@ -132,7 +134,35 @@ std::string MarkdownPath() {
     return path + ".md";
 }
 
+// The tables' order for a reader, the figures with targets in the order they are discussed; a
+// row goes where the first name it begins with stands.
+const char* const TableOrder[] = {
+    "frame, vertical", "frame, horizontal", "frame, transparent",
+    "song change",     "CPU while playing", "idle tick",
+    "wasted frames",   "long lyric",        "lookups",
+};
+
+size_t OrderOf(const Figure& f) {
+    size_t count = sizeof TableOrder / sizeof TableOrder[0];
+    for (size_t i = 0; i < count; i++) {
+        if (f.Name.compare(0, strlen(TableOrder[i]), TableOrder[i]) == 0) {
+            return i;
+        }
+    }
+    return count;
+}
+
+void Order(std::vector<Figure>& figures) {
+    std::stable_sort(figures.begin(), figures.end(),
+                     [](const Figure& a, const Figure& b) { return OrderOf(a) < OrderOf(b); });
+}
+
 } // namespace
+
+void OrderTables() {
+    Order(Figures);
+    Order(Parts);
+}
 
 void PrintTables() {
     printf("\n%s, %d cores%s; medians with 10th-90th percentiles\n\n", Today().c_str(), Cores(),
