@@ -2,19 +2,13 @@
 #include <climits>
 #include <initializer_list>
 #include "plugin/clamp.h"
+#include "plugin/module_lock.h"
 #include "plugin/state.h"
 #include "settings/settings.h"
 
 namespace {
 
-// Made when the module is loaded, before any entry point can run on any thread, and deleted
-// when it is unloaded.
-struct LockHolder {
-    CRITICAL_SECTION Section;
-    LockHolder() { InitializeCriticalSection(&Section); }
-    ~LockHolder() { DeleteCriticalSection(&Section); }
-};
-LockHolder DrawingLock;
+ModuleLock DrawingLock;
 
 // The text every line pitch is measured with: in the lyric window and in the General page.
 const char SampleText[] = "Wuno";

@@ -1,16 +1,12 @@
 #include "settings/sharing.h"
+#include "plugin/module_lock.h"
 #include "plugin/state.h"
 
 namespace {
 
 // Serves writers one at a time, and keeps a claim from starting while a writer that found no
 // run is changing Settings. The run's thread takes it only to claim, never while it owns them.
-struct LockHolder {
-    CRITICAL_SECTION Section;
-    LockHolder() { InitializeCriticalSection(&Section); }
-    ~LockHolder() { DeleteCriticalSection(&Section); }
-};
-LockHolder WritersLock;
+ModuleLock WritersLock;
 
 // The run's thread id; 0 while no run owns Settings.
 volatile LONG OwnerThread;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "host/files.h"
 #include "sorivel_version.h"
 
 namespace {
@@ -20,17 +21,6 @@ const ReleaseFile Files[] = {
     {SORIVEL_RELEASE_LYRICS, VFT_APP},
 #endif
 };
-
-std::string WindowsPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') {
-        return path;
-    }
-    std::string windows = "Z:" + path;
-    for (char& c : windows) {
-        c = c == '/' ? '\\' : c;
-    }
-    return windows;
-}
 
 std::vector<char> ReadVersionBlock(const std::string& path) {
     DWORD ignored = 0;
