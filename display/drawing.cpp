@@ -22,8 +22,8 @@ struct KeptContext {
     HDC Context;
     HGDIOBJ StockBitmap;
     HGDIOBJ StockFont;
-    HBITMAP Bitmap; // selected now; null: the stock bitmap
-    HFONT Font;     // selected now; null: the stock font
+    HGDIOBJ Bitmap; // selected now; null: the stock bitmap
+    HGDIOBJ Font;   // selected now; null: the stock font
 };
 KeptContext Composition; // BackBuffer and LyricFont
 KeptContext Snapshot;    // BackgroundSnapshot
@@ -51,30 +51,27 @@ void CloseContext(KeptContext* kept) {
     *kept = KeptContext{};
 }
 
-// Selects `bitmap` (the stock one for null) unless it is selected already. A bitmap that
-// cannot be selected leaves the stock one in, so the record never names what is not there.
+// Selects `object` (the stock one for null) unless it is selected already, and records it in
+// `held`. An object that cannot be selected leaves the stock one in, so the record never names
+// what is not there.
+void Hold(HDC context, HGDIOBJ* held, HGDIOBJ stock, HGDIOBJ object) {
+    if (context == nullptr || *held == object) {
+        return;
+    }
+    if (object != nullptr && SelectObject(context, object) != nullptr) {
+        *held = object;
+        return;
+    }
+    SelectObject(context, stock);
+    *held = nullptr;
+}
+
 void HoldBitmap(KeptContext* kept, HBITMAP bitmap) {
-    if (kept->Context == nullptr || kept->Bitmap == bitmap) {
-        return;
-    }
-    if (bitmap != nullptr && SelectObject(kept->Context, bitmap) != nullptr) {
-        kept->Bitmap = bitmap;
-        return;
-    }
-    SelectObject(kept->Context, kept->StockBitmap);
-    kept->Bitmap = nullptr;
+    Hold(kept->Context, &kept->Bitmap, kept->StockBitmap, bitmap);
 }
 
 void HoldFont(KeptContext* kept, HFONT font) {
-    if (kept->Context == nullptr || kept->Font == font) {
-        return;
-    }
-    if (font != nullptr && SelectObject(kept->Context, font) != nullptr) {
-        kept->Font = font;
-        return;
-    }
-    SelectObject(kept->Context, kept->StockFont);
-    kept->Font = nullptr;
+    Hold(kept->Context, &kept->Font, kept->StockFont, font);
 }
 
 // Takes `object` out of the kept contexts, then deletes it.
@@ -175,27 +172,26 @@ HBITMAP CreateFrameBitmap(int cx, int cy) {
     return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
-void ReplaceBackBuffer(int cx, int cy) {
-    HBITMAP made = CreateFrameBitmap(cx, cy);
+namespace {
+// `made` takes the place of the bitmap in `slot`, which is taken out of the contexts and deleted.
+void ReplaceHeldBitmap(HBITMAP* slot, HBITMAP made) {
     EnterDrawingLock();
-    DeleteHeld(DisplayState.BackBuffer);
-    DisplayState.BackBuffer = made;
+    DeleteHeld(*slot);
+    *slot = made;
     LeaveDrawingLock();
+}
+} // namespace
+
+void ReplaceBackBuffer(int cx, int cy) {
+    ReplaceHeldBitmap(&DisplayState.BackBuffer, CreateFrameBitmap(cx, cy));
 }
 
 void ReplaceBackgroundSnapshot(int cx, int cy) {
-    HBITMAP made = CreateFrameBitmap(cx, cy);
-    EnterDrawingLock();
-    DeleteHeld(DisplayState.BackgroundSnapshot);
-    DisplayState.BackgroundSnapshot = made;
-    LeaveDrawingLock();
+    ReplaceHeldBitmap(&DisplayState.BackgroundSnapshot, CreateFrameBitmap(cx, cy));
 }
 
 void ReleaseBackgroundSnapshot() {
-    EnterDrawingLock();
-    DeleteHeld(DisplayState.BackgroundSnapshot);
-    DisplayState.BackgroundSnapshot = nullptr;
-    LeaveDrawingLock();
+    ReplaceHeldBitmap(&DisplayState.BackgroundSnapshot, nullptr);
 }
 
 HDC BackBufferContext() {

@@ -154,9 +154,9 @@ void ComposeFrame(HDC target, FrameMode mode) {
     }
     // A snapshot that is missing or smaller than the frame would leave parts of the background
     // undefined; the background colour stands in for it until the next capture.
-    c.fromSnapshot =
+    bool snapshotCovers =
         Settings.Transparent && BitmapCovers(DisplayState.BackgroundSnapshot, width, height);
-    c.snapshot = c.fromSnapshot ? SnapshotContext() : nullptr;
+    c.snapshot = snapshotCovers ? SnapshotContext() : nullptr;
     c.fromSnapshot = c.snapshot != nullptr;
 
     if (c.compose) {

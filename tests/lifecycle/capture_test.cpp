@@ -1,18 +1,11 @@
 // A background capture cut short: the lyric window closed while the screen behind it is being
 // captured, and a capture whose timer cannot be started.
 #include "tests/lifecycle/lifecycle_fixture.h"
-#include <algorithm>
 #include "display/transparency.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
 
 namespace {
-bool Asked(HostQuery query) {
-    std::vector<HostLogEntry> log = HostQueryLog();
-    return std::any_of(log.begin(), log.end(),
-                       [query](const HostLogEntry& entry) { return entry.Query == query; });
-}
-
 struct ClosedDuringCapture {
     const char* Name;
     bool TransparentAtStart;

@@ -1,7 +1,6 @@
 // The real DLL through a whole run in the stand-in host: start, ticks, song changes, the host
 // window's size changes and closing, and the user closing the lyric window.
 #include "tests/lifecycle/lifecycle_fixture.h"
-#include <algorithm>
 #include "display/drawing.h"
 #include "resources/resource.h"
 
@@ -14,27 +13,12 @@ const int StoredY = 50;
 const int StoredHeight = 200;
 const int BorderMargins = 22;
 
-bool Asked(const std::vector<HostLogEntry>& log, HostQuery query) {
-    return std::any_of(log.begin(), log.end(),
-                       [query](const HostLogEntry& entry) { return entry.Query == query; });
-}
-
 bool LookedUp() {
-    return Asked(HostQueryLog(), HostQuery::PlaylistPosition);
+    return Asked(HostQuery::PlaylistPosition);
 }
 
 RECT Fitted(const std::vector<TimedLine>& lyric) {
     return {StoredX, StoredY, StoredX + WidestLine(lyric) + BorderMargins, StoredY + StoredHeight};
-}
-
-::testing::AssertionResult RectIs(const RECT& expected, const RECT& actual) {
-    if (EqualRect(&expected, &actual)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected (" << expected.left << ", " << expected.top << ", " << expected.right
-           << ", " << expected.bottom << ") but the window is at (" << actual.left << ", "
-           << actual.top << ", " << actual.right << ", " << actual.bottom << ")";
 }
 
 const RECT Nothing = {0, 0, 0, 0};
@@ -73,8 +57,8 @@ TEST_F(PluginRun, StartingWithoutSettingsShowsTheCurrentSongsLyricInAFittedPopup
     std::vector<HostLogEntry> log = HostQueryLog();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(HostQuery::Title, log.front().Query);
-    EXPECT_TRUE(Asked(log, HostQuery::PlaylistPosition));
-    EXPECT_TRUE(Asked(log, HostQuery::EntryFile));
+    EXPECT_TRUE(Asked(HostQuery::PlaylistPosition));
+    EXPECT_TRUE(Asked(HostQuery::EntryFile));
 }
 
 TEST_F(PluginRun, TicksDrawOnlyWhenTheOffsetOrLineChangesWithTheActiveLineInItsColour) {
@@ -164,7 +148,7 @@ TEST_F(PluginRun, MinimisingTheHostHidesTheWindowOnlyWithAutoMinimizeAndRestorin
     EXPECT_TRUE(RectIs(Nothing, WindowRect(window)));
     HostClearQueryLog();
     ASSERT_EQ(0, HostTick(1));
-    EXPECT_FALSE(Asked(HostQueryLog(), HostQuery::Position)) << "a hidden window draws nothing";
+    EXPECT_FALSE(Asked(HostQuery::Position)) << "a hidden window draws nothing";
 
     HostRestore();
     EXPECT_TRUE(RectIs(fitted, WindowRect(window)));

@@ -115,6 +115,28 @@ HWND FindLyricWindow() {
     return FindWindowA("Wuno_VisLyric", nullptr);
 }
 
+::testing::AssertionResult RectIs(const RECT& expected, const RECT& actual) {
+    if (EqualRect(&expected, &actual)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "expected (" << expected.left << ", " << expected.top << ", " << expected.right
+           << ", " << expected.bottom << ") but the window is at (" << actual.left << ", "
+           << actual.top << ", " << actual.right << ", " << actual.bottom << ")";
+}
+
+int CountAsked(HostQuery query) {
+    int count = 0;
+    for (const HostLogEntry& entry : HostQueryLog()) {
+        count += entry.Query == query ? 1 : 0;
+    }
+    return count;
+}
+
+bool Asked(HostQuery query) {
+    return CountAsked(query) > 0;
+}
+
 RECT WindowRect(HWND window) {
     RECT rect = {0, 0, 0, 0};
     GetWindowRect(window, &rect);

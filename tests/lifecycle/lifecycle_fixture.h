@@ -45,6 +45,12 @@ protected:
 
 HWND FindLyricWindow();
 RECT WindowRect(HWND window);
+// Compares two rectangles, naming both when they differ.
+::testing::AssertionResult RectIs(const RECT& expected, const RECT& actual);
+
+// How often the host answered `query` since its log was last cleared; Asked: at least once.
+int CountAsked(HostQuery query);
+bool Asked(HostQuery query);
 // Width of the widest line when drawn in the default lyric font (14-pixel bold Arial).
 int WidestLine(const std::vector<TimedLine>& lines);
 // Number of pixels of `colour` in the rectangle of the window's client area, read through the

@@ -25,15 +25,6 @@ int TickNow() {
     return Answer;
 }
 
-bool Asked(HostQuery query) {
-    for (const HostLogEntry& entry : HostQueryLog()) {
-        if (entry.Query == query) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool Checked(UINT id) {
     return (GetMenuState(DisplayState.ContextMenu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
 }

@@ -3,7 +3,6 @@
 // the visualisation while a lookup runs, WM_QUIT on the vis thread, configure while rendering and
 // with the module unloaded, and the player's edge answers.
 #include "tests/lifecycle/lifecycle_fixture.h"
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -18,12 +17,6 @@
 
 namespace {
 const COLORREF Magenta = RGB(255, 0, 255);
-
-int Count(HostQuery query) {
-    std::vector<HostLogEntry> log = HostQueryLog();
-    return static_cast<int>(std::count_if(
-        log.begin(), log.end(), [query](const HostLogEntry& e) { return e.Query == query; }));
-}
 
 int MagentaLeft(HWND window) {
     return CountPixels(window, ClientArea(window), Magenta);
@@ -90,22 +83,22 @@ TEST_F(PluginRun, TicksComeOnlyWhilePlayingAndTheStopsRenderDrawsNothing) {
     HostPause();
     HostClearQueryLog();
     ASSERT_EQ(0, HostTick(5));
-    EXPECT_EQ(0, Count(HostQuery::Title)) << "no render while paused";
+    EXPECT_EQ(0, CountAsked(HostQuery::Title)) << "no render while paused";
 
     HostPlay();
     HostSetPosition(5001);
     HostClearQueryLog();
     ASSERT_EQ(0, HostTick(1));
-    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition)) << "resuming is the same song";
-    EXPECT_EQ(1, Count(HostQuery::Position));
+    EXPECT_EQ(0, CountAsked(HostQuery::PlaylistPosition)) << "resuming is the same song";
+    EXPECT_EQ(1, CountAsked(HostQuery::Position));
 
     Smear(window, Magenta);
     const int area = MagentaLeft(window);
     HostStop();
     HostClearQueryLog();
     ASSERT_EQ(0, HostTick(5));
-    EXPECT_EQ(1, Count(HostQuery::Title)) << "one render after the stop";
-    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition)) << "the stopped title is the same song";
+    EXPECT_EQ(1, CountAsked(HostQuery::Title)) << "one render after the stop";
+    EXPECT_EQ(0, CountAsked(HostQuery::PlaylistPosition)) << "the stopped title is the same song";
     EXPECT_EQ(area, MagentaLeft(window)) << "position -1 draws nothing";
 
     // A reload asked for while paused runs when playback goes on.
@@ -115,10 +108,10 @@ TEST_F(PluginRun, TicksComeOnlyWhilePlayingAndTheStopsRenderDrawsNothing) {
     PostMessageA(window, WM_COMMAND, IDM_REFRESH, 0);
     HostClearQueryLog();
     ASSERT_EQ(0, HostTick(3));
-    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition));
+    EXPECT_EQ(0, CountAsked(HostQuery::PlaylistPosition));
     HostPlay();
     ASSERT_EQ(0, HostTick(1));
-    EXPECT_EQ(1, Count(HostQuery::PlaylistPosition));
+    EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition));
 }
 
 TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
@@ -167,15 +160,15 @@ TEST_F(PluginRun, AScrollingTitleCostsOneLookupPerSong) {
         HostSetPosition(5001 + 200 * step);
         ASSERT_EQ(0, HostTick(1));
     }
-    EXPECT_EQ(0, Count(HostQuery::PlaylistPosition));
-    EXPECT_EQ(steps, Count(HostQuery::Position)) << "the lyric kept drawing";
+    EXPECT_EQ(0, CountAsked(HostQuery::PlaylistPosition));
+    EXPECT_EQ(steps, CountAsked(HostQuery::Position)) << "the lyric kept drawing";
 
     HostSetCurrent(2);
     for (int step = 0; step < steps; ++step) {
         ASSERT_EQ(0, HostTick(1));
         HostScrollTitle();
     }
-    EXPECT_EQ(1, Count(HostQuery::PlaylistPosition)) << "the new song, once";
+    EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition)) << "the new song, once";
 }
 
 TEST_F(PluginRun, AnExitDuringALookupGetsNoFurtherQueryAndQuitCompletes) {
@@ -224,7 +217,7 @@ TEST_F(PluginRun, ConfigureRunsWhileTheVisRendersAndLeavesAStoppedModuleUnloaded
         nullptr);
     EXPECT_TRUE(DialogWasOpen);
     // Each tick asks for the position (a paint of the lyric window may ask too).
-    EXPECT_GE(Count(HostQuery::Position), 3) << "the vis rendered while the dialog was open";
+    EXPECT_GE(CountAsked(HostQuery::Position), 3) << "the vis rendered while the dialog was open";
     EXPECT_TRUE(HostPluginLoaded());
     EXPECT_EQ(0, HostTick(1));
 

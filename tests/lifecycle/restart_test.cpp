@@ -3,28 +3,11 @@
 // ends in another state of the window; the next run must start from a window that matches its
 // flags whatever the last one left.
 #include "tests/lifecycle/lifecycle_fixture.h"
-#include <algorithm>
 #include "resources/resource.h"
 
 namespace {
-bool Asked(HostQuery query) {
-    std::vector<HostLogEntry> log = HostQueryLog();
-    return std::any_of(log.begin(), log.end(),
-                       [query](const HostLogEntry& entry) { return entry.Query == query; });
-}
-
 RECT FittedFirstLyric() {
     return {50, 50, 50 + WidestLine(FirstLyric) + 22, 250};
-}
-
-::testing::AssertionResult RectIs(const RECT& expected, const RECT& actual) {
-    if (EqualRect(&expected, &actual)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected (" << expected.left << ", " << expected.top << ", " << expected.right
-           << ", " << expected.bottom << ") but the window is at (" << actual.left << ", "
-           << actual.top << ", " << actual.right << ", " << actual.bottom << ")";
 }
 
 RECT Desktop() {
