@@ -6,6 +6,7 @@
 #include "lyrictool/charsets.h"
 #include "lyrictool/convert.h"
 #include "lyrictool/tag_reader.h"
+#include "tests/lyrictool/shown_rows.h"
 #include "lyrics/timeline.h"
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -51,22 +52,6 @@ bool SongBytes(const std::string& path, DWORD share, std::string* bytes) {
     }
     CloseHandle(file);
     return true;
-}
-
-// The timeline the plug-in holds after loading the converted lyric, one row per entry.
-std::string ShownRows(const PluginView& view) {
-    std::string rows;
-    for (int i = 0; i < view.Count; ++i) {
-        const LyricEntry& e = view.Entries[i];
-        if (e.StartTime == 0) {
-            rows += "gap|";
-            continue;
-        }
-        char time[16];
-        snprintf(time, sizeof time, "%02d:%02d ", e.StartTime / 60000, e.StartTime / 1000 % 60);
-        rows += time + std::string(LyricTimeline.Text + e.TextOffset, e.TextLength) + "|";
-    }
-    return rows;
 }
 
 std::string Utf8OfCodePage(const std::string& bytes, int codePage) {
@@ -133,7 +118,7 @@ TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversio
     ConvertResult converted;
     ConvertLyric(facts.SyncedLrc, options, &converted);
     ASSERT_TRUE(converted.Ok) << converted.Reason;
-    EXPECT_EQ(c.Rows ? c.Rows : SongRows, Utf8OfCodePage(ShownRows(converted.View), codePage));
+    EXPECT_EQ(c.Rows ? c.Rows : SongRows, Utf8OfCodePage(Shown(converted.View), codePage));
 }
 
 const char* const T = "Harbour Arithmetic";
