@@ -31,8 +31,8 @@ std::string SongPath(const std::string& name) {
     return path;
 }
 
-// The song's bytes, opened by its wide name (the test helpers take ANSI names); with `share` 0
-// the file is opened as no one else holds it, so it fails while a handle stays open.
+// The song's bytes, opened by its wide name; with `share` 0 the open fails while any other
+// handle to the song stays open.
 bool SongBytes(const std::string& path, DWORD share, std::string* bytes) {
     HANDLE file =
         CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -40,10 +40,10 @@ bool SongBytes(const std::string& path, DWORD share, std::string* bytes) {
         return false;
     }
     bytes->clear();
-    char buffer[65536];
+    char chunk[65536];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        bytes->append(buffer, got);
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        bytes->append(chunk, got);
     }
     CloseHandle(file);
     return true;
@@ -69,7 +69,6 @@ TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversio
     const std::string path = SongPath(c.File);
     std::string before;
     ASSERT_TRUE(SongBytes(path, FILE_SHARE_READ, &before)) << "the generator made no " << c.File;
-
     SongFacts facts;
     ASSERT_TRUE(ReadSongFacts(path, &facts)) << facts.Reason;
     EXPECT_TRUE(facts.Readable);
@@ -93,7 +92,6 @@ TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversio
     std::string after;
     EXPECT_TRUE(SongBytes(path, 0, &after));
     EXPECT_EQ(before, after);
-
     if (*c.SyncedFrom == '\0') {
         EXPECT_EQ("", facts.SyncedLrc);
         return;
