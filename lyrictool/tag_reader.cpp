@@ -529,6 +529,10 @@ void ReadOpenedSong(TagLib::IOStream* stream, SongFacts* facts) {
     Gathered gathered;
     gathered.Facts = facts;
     ReadLyricTags(&gathered, ref.file());
+    // What went wrong with other tags matters only when no synced lyric came of any.
+    if (!facts->SyncedLrc.empty()) {
+        return;
+    }
     for (const std::string& note : gathered.Notes) {
         if (!facts->Reason.empty()) {
             facts->Reason += "; ";
