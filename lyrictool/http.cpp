@@ -137,7 +137,6 @@ void ReadBody(HINTERNET request, unsigned limit, HttpResult* result) {
         DWORD got = 0;
         if (!WinHttpReadData(request, chunk.data(), static_cast<DWORD>(chunk.size()), &got)) {
             Fail(result, GetLastError());
-            result->Failure = "the answer was cut short: " + result->Failure;
             return;
         }
         if (got == 0) {
@@ -151,7 +150,7 @@ void ReadBody(HINTERNET request, unsigned limit, HttpResult* result) {
         result->Body.append(chunk.data(), got);
     }
     if (knowsLength && result->Body.size() != announced) {
-        result->Failure = "the answer was cut short";
+        result->Failure = "fewer bytes came than announced";
         return;
     }
     result->Complete = true;
