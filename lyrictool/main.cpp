@@ -64,6 +64,14 @@ int Run(int argc, char** argv) {
     if (LooksLikeDroppedFiles(argc - 1, argv + 1)) {
         return RunDroppedFiles(argc - 1, argv + 1, OwnsItsConsole());
     }
+    // A console of its own vanishes with the program: the word goes into a window instead.
+    if (OwnsItsConsole()) {
+        FreeConsole();
+        ShowMessage(std::string("sorivel-lyrics cannot find ") + argv[1] +
+                        "; drop lyric files (.txt, .lrc) or songs (.mp3) on it.",
+                    MB_ICONWARNING);
+        return ExitUsage;
+    }
     SayError(std::string("unknown command '") + argv[1] + "' (see --help)");
     return ExitUsage;
 }
