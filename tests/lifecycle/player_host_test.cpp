@@ -114,7 +114,7 @@ TEST_F(PluginRun, TicksComeOnlyWhilePlayingAndTheStopsRenderDrawsNothing) {
     EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition));
 }
 
-TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
+TEST(ScrolledTitle, IsTheSameSongOnlyWhenBothTextsHoldTheSameCaption) {
     struct Case {
         const char* Previous;
         const char* Title;
@@ -127,13 +127,21 @@ TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
         {"1. A - B - Winamp *** 1. A - B - Winamp", ". A - B - Winamp *** 1. A - B - Winamp", true},
         {"p *** 1. A - B - Winamp", " *** 1. A - B - Winamp *** ", true},
         {"** 1. A - B - Winamp *** ", "1. A - B - Winamp *** 1. A - B - Winamp", true},
-        // Pause and stop marks come and go.
+        {"- Winamp *** 1. A - B - Winamp", "A - B - Winamp *** 1. A - B - Winamp", true},
+        // Pause and stop marks come and go, scrolling or not.
         {"1. A - B - Winamp", "1. A - B - Winamp [Paused]", true},
         {"1. A - B - Winamp [Stopped]", "1. A - B - Winamp", true},
+        {"p [Paused] *** 1. A - B - Winamp [Paused]", "1. A - B - Winamp", true},
         // New songs.
         {"1. A - B - Winamp", "2. A - C - Winamp", false},
         {"1. A - B - Winamp", "1. A - Bc - Winamp", false},
         {"Artist - Song - Winamp", "Artist - Song (Live) - Winamp", false},
+        // Untagged rips of one name in two folders, under shuffle: the same end, another song.
+        {"11. Track01 - Winamp", "1. Track01 - Winamp", false},
+        {"1. Track01 - Winamp", "11. Track01 - Winamp", false},
+        {"21. Artist - Intro", "1. Artist - Intro", false},
+        {"1. Artist - Intro *** 21. Artist - Intro", "1. Artist - Intro", false},
+        {"21. Artist - Intro", "1. Artist - Intro *** 1. Artist - Intro", false},
         // A host that shows bare titles: a longer title of the same start is another song.
         {"Song", "Song 2", false},
         {"Song 2", "Song", false},
@@ -149,26 +157,147 @@ TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
     }
 }
 
-TEST_F(PluginRun, AScrollingTitleCostsOneLookupPerSong) {
+namespace {
+// Every text the host's scrolling title shows for `caption` over one whole cycle, cut as the
+// plug-in's title query cuts it (254 characters).
+std::vector<std::string> ScrollCycle(const std::string& caption) {
+    HostSetScrollingTitle(false);
+    HostSetTitle(caption);
+    HostSetScrollingTitle(true);
+    std::vector<std::string> texts = {HostTitle()};
+    for (;;) {
+        HostScrollTitle();
+        std::string text = HostTitle();
+        if (texts.size() > 1 && text == texts[1]) {
+            break; // back at the first scrolled text: the cycle is whole
+        }
+        texts.push_back(text);
+    }
+    for (std::string& text : texts) {
+        text = text.substr(0, 254);
+    }
+    return texts;
+}
+} // namespace
+
+TEST_F(PluginRun, EveryPhaseOfTheScrollIsTheSameSongAndNoPhaseOfAnotherIs) {
+    ASSERT_NE(nullptr, Load(false));
+    // Pairs of other songs that end or start alike; the long ones are cut by the title query
+    // in most phases of their scroll.
+    const std::string longName(150, 'x');
+    const std::string pairs[][2] = {
+        {"11. Track01 - Winamp", "1. Track01 - Winamp"},
+        {"21. Artist - Intro - Winamp", "1. Artist - Intro - Winamp"},
+        {"3. Song - Winamp", "3. Song 2 - Winamp"},
+        {"1. " + longName + " - Winamp", "2. " + longName + " - Winamp"},
+        {"1. " + longName + "a - Winamp", "1. " + longName + " - Winamp"},
+    };
+    for (const auto& pair : pairs) {
+        std::vector<std::string> first = ScrollCycle(pair[0]);
+        std::vector<std::string> second = ScrollCycle(pair[1]);
+        ASSERT_GT(first.size(), pair[0].size()) << pair[0];
+        int wrong = 0;
+        for (const std::string& a : first) {
+            for (const std::string& b : first) {
+                if (!IsScrolledTitle(a.c_str(), b.c_str()) && wrong++ < 3) {
+                    ADD_FAILURE() << "same song: '" << a << "' -> '" << b << "'";
+                }
+            }
+            for (const std::string& b : second) {
+                if (IsScrolledTitle(a.c_str(), b.c_str()) && wrong++ < 3) {
+                    ADD_FAILURE() << "other songs: '" << a << "' -> '" << b << "'";
+                }
+                if (IsScrolledTitle(b.c_str(), a.c_str()) && wrong++ < 3) {
+                    ADD_FAILURE() << "other songs: '" << b << "' -> '" << a << "'";
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong) << pair[0] << " / " << pair[1];
+    }
+}
+
+namespace {
+// A lookup that lasts `Steps` of the title's 200 ms scroll: the host scrolls meanwhile.
+struct SlowLookup {
+    int Steps;
+};
+void ScrollDuringLookup(void* argument) {
+    for (int step = 0; step < static_cast<SlowLookup*>(argument)->Steps; ++step) {
+        HostScrollTitle();
+    }
+}
+} // namespace
+
+TEST_F(PluginRun, AScrollingTitleCostsOneLookupPerSongWhateverTheGapsAndLookupTimes) {
     ASSERT_NE(nullptr, Load(true));
     ASSERT_EQ(0, HostStartVis());
     HostSetScrollingTitle(true);
-    HostClearQueryLog();
-    const int steps = 2 * static_cast<int>(WindowTitle(0).size()) + 8; // past a full round
-    for (int step = 0; step < steps; ++step) {
-        HostScrollTitle();
-        HostSetPosition(5001 + 200 * step);
-        ASSERT_EQ(0, HostTick(1));
+    // Gaps between ticks of 0 to 30 s (the player renders nothing while its loop is in a menu
+    // or a window drag), each played through a whole scroll cycle so every phase meets it.
+    const int gaps[] = {0, 1, 2, 3, 5, 7, 11, 13, 25, 60, 150};
+    // Lookups of 0 to 10 s.
+    const int lookupSteps[] = {0, 10, 50};
+    int song = 0;
+    for (int lookup : lookupSteps) {
+        SlowLookup slow = {lookup};
+        HostBeforeAnswer(HostQuery::EntryFile, ScrollDuringLookup, &slow);
+        song = song == 0 ? 2 : 0;
+        HostClearQueryLog();
+        HostSetCurrent(song);
+        const int cycle = static_cast<int>(WindowTitle(song).size()) + 3;
+        for (int gap : gaps) {
+            for (int tick = 0; tick < cycle; ++tick) {
+                for (int step = 0; step < gap; ++step) {
+                    HostScrollTitle();
+                }
+                HostSetPosition(5001);
+                ASSERT_EQ(0, HostTick(1));
+            }
+        }
+        EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition))
+            << "song " << song << ", lookups of " << lookup << " scroll steps";
     }
-    EXPECT_EQ(0, CountAsked(HostQuery::PlaylistPosition));
-    EXPECT_EQ(steps, CountAsked(HostQuery::Position)) << "the lyric kept drawing";
+    HostBeforeAnswer(HostQuery::EntryFile, nullptr, nullptr);
+    EXPECT_GT(CountAsked(HostQuery::Position), 0) << "the lyric kept drawing";
+}
 
-    HostSetCurrent(2);
-    for (int step = 0; step < steps; ++step) {
+TEST_F(PluginRun, ASongOfTheSameNameElsewhereInThePlaylistIsLookedUp) {
+    ASSERT_NE(nullptr, Load(true));
+    struct Case {
+        int From;     // playlist index of the first song of the name
+        int Scrolled; // scroll steps shown when the other song starts
+        const char* Name;
+    };
+    const Case cases[] = {{10, 0, "Track01"}, {20, 0, "Artist - Intro"}, {20, 1, "Artist - Intro"}};
+    for (const Case& c : cases) {
+        // Songs 0 and From share the name; only song 0 has a lyric beside it.
+        std::vector<HostSong> list;
+        const std::string music = NewTestRoot() + "Music\\";
+        for (int i = 0; i <= c.From; ++i) {
+            list.push_back({music + "Album" + std::to_string(i) + "\\Track.mp3",
+                            i == 0 || i == c.From ? c.Name : "Filler " + std::to_string(i),
+                            SongSeconds});
+        }
+        WriteLyricFile(music + "Album0\\Track.txt", FirstLyric);
+        HostSetPlaylist(list, c.From);
+        if (!HostVisRunning()) {
+            ASSERT_EQ(0, HostStartVis());
+        }
+        HostSetScrollingTitle(c.Scrolled > 0);
+        HostSetPosition(5001);
         ASSERT_EQ(0, HostTick(1));
-        HostScrollTitle();
+        for (int step = 0; step < c.Scrolled; ++step) {
+            HostScrollTitle();
+        }
+        ASSERT_EQ(0, HostTick(1));
+        HostClearQueryLog();
+        HostSetCurrent(0);
+        HostSetPosition(5001);
+        ASSERT_EQ(0, HostTick(1));
+        EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition))
+            << c.From + 1 << ". " << c.Name << " -> 1. " << c.Name;
+        EXPECT_TRUE(Asked(HostQuery::Position)) << "song 1's lyric drawn";
     }
-    EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition)) << "the new song, once";
 }
 
 TEST_F(PluginRun, AnExitDuringALookupGetsNoFurtherQueryAndQuitCompletes) {
