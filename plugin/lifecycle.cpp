@@ -266,8 +266,22 @@ void MakeFirstBackBuffer() {
     LeaveDrawingLock();
 }
 
-void LookUpLyrics(HWND host) {
-    InterlockedExchange(&DisplayState.NoLyrics, LocateLyrics(host) == -1 ? 1 : 0);
+// The lookup reads a copy of Settings, so the preferences dialog never waits for it; false when
+// Settings changed meanwhile: the lookup used the old ones, and LastTitle is emptied (whether
+// or not the change emptied it) so that the next tick runs it again with the new ones.
+bool LookUpLyrics(HWND host) {
+    static SettingsRecord lookupCopy; // the run's thread only
+    lookupCopy = Settings;
+    LookupSettings = &lookupCopy;
+    BeginLookupWithoutSettings();
+    int found = LocateLyrics(host);
+    bool changed = EndLookupWithoutSettings();
+    LookupSettings = &Settings;
+    InterlockedExchange(&DisplayState.NoLyrics, found == -1 ? 1 : 0);
+    if (changed) {
+        LastTitle[0] = '\0';
+    }
+    return !changed;
 }
 
 void ReleaseDrawingResources() {
@@ -337,11 +351,14 @@ int RenderTick(PluginModule*) {
     // the sharp s and ignores soft hyphens, so a new song's title could pass as the old one.
     if (strcmp(title, LastTitle) != 0) {
         if (!IsScrolledTitle(LastTitle, title)) {
-            LookUpLyrics(host);
+            bool current = LookUpLyrics(host);
             // The host may have begun to close during the lookup: from then on it is sent
             // nothing more, since its thread may be waiting for this one without pumping.
             if (DisplayState.Quitting) {
                 return 1;
+            }
+            if (!current) {
+                return 0; // the next tick looks up again with the changed settings
             }
             FitWindow();
         }

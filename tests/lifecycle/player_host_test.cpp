@@ -358,6 +358,121 @@ TEST_F(PluginRun, ConfigureRunsWhileTheVisRendersAndLeavesAStoppedModuleUnloaded
     EXPECT_FALSE(HostPluginLoaded()) << "loaded for the call alone";
 }
 
+namespace {
+// The preferences dialog that configure opened on this thread.
+HWND OpenDialog;
+BOOL CALLBACK FindDialog(HWND window, LPARAM) {
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, "#32770") == 0) {
+        OpenDialog = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+HWND FoundPage;
+BOOL CALLBACK FindPageWithSameDir(HWND child, LPARAM) {
+    if (GetDlgItem(child, IDC_SAME_DIR) != nullptr) {
+        FoundPage = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Ticks "Search in current MP3 path" on and presses Apply, as a user does; how long the
+// Apply kept the host's main thread.
+struct ApplyRun {
+    bool Done;
+    DWORD Took;
+};
+void TickSameDirAndApply(void* argument) {
+    ApplyRun* run = static_cast<ApplyRun*>(argument);
+    HostBeforeAnswer(HostQuery::EntryFile, nullptr, nullptr); // once
+    OpenDialog = nullptr;
+    FoundPage = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindDialog, 0);
+    if (OpenDialog == nullptr) {
+        return;
+    }
+    EnumChildWindows(OpenDialog, FindPageWithSameDir, 0);
+    if (FoundPage == nullptr) {
+        return;
+    }
+    SendDlgItemMessageA(FoundPage, IDC_SAME_DIR, BM_CLICK, 0, 0);
+    DWORD start = GetTickCount();
+    SendDlgItemMessageA(OpenDialog, IDC_APPLY, BM_CLICK, 0, 0);
+    run->Took = GetTickCount() - start;
+    run->Done = true;
+}
+} // namespace
+
+TEST_F(PluginRun, AChangeAppliedDuringALookupIsNeitherLostNorWaitedFor) {
+    // Lyrics beside the songs are not searched at first: the third song's .lrc is not found
+    // until the user ticks the box.
+    ASSERT_NE(nullptr, Load(true));
+    WriteSetting("SameDir", "0");
+    ASSERT_EQ(0, HostStartVis());
+    static ApplyRun run;
+    run = {false, 0};
+    HostConfigure(
+        [](void*) {
+            // The Apply comes while the lookup of the new song waits for the host's answer.
+            HostBeforeAnswer(HostQuery::EntryFile, TickSameDirAndApply, &run);
+            HostSetCurrent(2);
+            HostSetPosition(5001);
+            HostClearQueryLog();
+            HostTick(1);
+            HostTick(1);
+            CloseTheDialog();
+        },
+        nullptr);
+    ASSERT_TRUE(run.Done) << "the dialog was not found during the lookup";
+    EXPECT_LT(run.Took, 1000u) << "the Apply waited for the lookup";
+    EXPECT_EQ(2, CountAsked(HostQuery::PlaylistPosition)) << "the lookup ran again";
+    EXPECT_TRUE(Asked(HostQuery::Position)) << "the lyric beside the song was found and drawn";
+}
+
+namespace {
+// Configure opened, changed and closed while the first lookup of a run that starts paused waits
+// for the host: no tick will come for a long time, and the lookup must not hold the dialog up.
+struct ConfigureRun {
+    ApplyRun Apply;
+    DWORD Took;
+};
+void ConfigureDuringLookup(void* argument) {
+    ConfigureRun* run = static_cast<ConfigureRun*>(argument);
+    HostBeforeAnswer(HostQuery::EntryFile, nullptr, nullptr); // once
+    DWORD start = GetTickCount();
+    HostConfigure(
+        [](void* apply) {
+            TickSameDirAndApply(apply);
+            CloseTheDialog();
+        },
+        &run->Apply);
+    run->Took = GetTickCount() - start;
+}
+} // namespace
+
+TEST_F(PluginRun, ConfigureDuringTheFirstLookupOfAPausedStartWaitsForNothingAndReloadsOnResume) {
+    ASSERT_NE(nullptr, Load(true));
+    WriteSetting("SameDir", "0");
+    HostSetCurrent(2);
+    HostPause();
+    static ConfigureRun run;
+    run = {};
+    HostBeforeAnswer(HostQuery::EntryFile, ConfigureDuringLookup, &run);
+    ASSERT_EQ(0, HostStartVis());
+    ASSERT_TRUE(run.Apply.Done) << "configure did not open during the first lookup";
+    EXPECT_LT(run.Apply.Took, 1000u) << "the Apply waited for the lookup";
+    EXPECT_LT(run.Took, 3000u) << "opening or closing configure waited for the lookup";
+    HostClearQueryLog();
+    HostPlay();
+    HostSetPosition(5001);
+    ASSERT_EQ(0, HostTick(1));
+    EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition)) << "the reload, on resume";
+    EXPECT_TRUE(Asked(HostQuery::Position)) << "the lyric beside the song was found and drawn";
+}
+
 // The player's edge answers, met by the linked plug-in so that its status text can be read; each
 // case plays a while and then stops, when the position is answered as -1.
 struct EdgeCase {
