@@ -54,20 +54,30 @@ void WriteWideFile(const std::string& folder, const std::wstring& name, const st
     CloseHandle(file);
 }
 
-// Closes the preferences dialog that configure opened on this thread; records that it was open.
-bool DialogWasOpen;
-BOOL CALLBACK CloseDialog(HWND window, LPARAM) {
+// The preferences dialog that configure opened on this thread, or null.
+BOOL CALLBACK NoteDialog(HWND window, LPARAM found) {
     char name[16] = "";
     GetClassNameA(window, name, sizeof name);
     if (lstrcmpA(name, "#32770") == 0) {
-        DialogWasOpen = true;
-        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
     return TRUE;
 }
+HWND DialogOfThisThread() {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), NoteDialog, reinterpret_cast<LPARAM>(&dialog));
+    return dialog;
+}
+
+// Closes the preferences dialog that configure opened on this thread; records that it was open.
+bool DialogWasOpen;
 void CloseTheDialog() {
-    EnumThreadWindows(GetCurrentThreadId(), CloseDialog, 0);
+    HWND dialog = DialogOfThisThread();
+    if (dialog != nullptr) {
+        DialogWasOpen = true;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
 }
 } // namespace
 
@@ -359,21 +369,9 @@ TEST_F(PluginRun, ConfigureRunsWhileTheVisRendersAndLeavesAStoppedModuleUnloaded
 }
 
 namespace {
-// The preferences dialog that configure opened on this thread.
-HWND OpenDialog;
-BOOL CALLBACK FindDialog(HWND window, LPARAM) {
-    char name[16] = "";
-    GetClassNameA(window, name, sizeof name);
-    if (lstrcmpA(name, "#32770") == 0) {
-        OpenDialog = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-HWND FoundPage;
-BOOL CALLBACK FindPageWithSameDir(HWND child, LPARAM) {
+BOOL CALLBACK NotePageWithSameDir(HWND child, LPARAM found) {
     if (GetDlgItem(child, IDC_SAME_DIR) != nullptr) {
-        FoundPage = child;
+        *reinterpret_cast<HWND*>(found) = child;
         return FALSE;
     }
     return TRUE;
@@ -388,19 +386,17 @@ struct ApplyRun {
 void TickSameDirAndApply(void* argument) {
     ApplyRun* run = static_cast<ApplyRun*>(argument);
     HostBeforeAnswer(HostQuery::EntryFile, nullptr, nullptr); // once
-    OpenDialog = nullptr;
-    FoundPage = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, 0);
-    if (OpenDialog == nullptr) {
+    HWND dialog = DialogOfThisThread();
+    HWND page = nullptr;
+    if (dialog != nullptr) {
+        EnumChildWindows(dialog, NotePageWithSameDir, reinterpret_cast<LPARAM>(&page));
+    }
+    if (page == nullptr) {
         return;
     }
-    EnumChildWindows(OpenDialog, FindPageWithSameDir, 0);
-    if (FoundPage == nullptr) {
-        return;
-    }
-    SendDlgItemMessageA(FoundPage, IDC_SAME_DIR, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(page, IDC_SAME_DIR, BM_CLICK, 0, 0);
     DWORD start = GetTickCount();
-    SendDlgItemMessageA(OpenDialog, IDC_APPLY, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(dialog, IDC_APPLY, BM_CLICK, 0, 0);
     run->Took = GetTickCount() - start;
     run->Done = true;
 }
