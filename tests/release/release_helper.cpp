@@ -29,32 +29,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "host/files.h"
 #include "host/host.h"
 
 namespace {
 const COLORREF ActiveCyan = RGB(0, 255, 255); // the default active colour
-
-std::string TempFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    // Wine reuses process ids quickly, so the tick count is part of the name too.
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%ssorivel-release-%lu-%lu\\", temp, GetCurrentProcessId(),
-             GetTickCount());
-    return name;
-}
-
-bool WriteText(const std::string& path, const char* text) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == strlen(text);
-}
 
 // Pixels of one colour in the window's client area, read in one copy rather than pixel by pixel.
 int CountColour(HWND window, COLORREF colour) {
@@ -92,14 +71,12 @@ int CountColour(HWND window, COLORREF colour) {
 }
 
 int ShowLyric(const std::string& dll) {
-    const std::string root = TempFolder();
+    const std::string root = NewTempFolder("sorivel-release");
     const std::string music = root + "Music\\";
-    CreateDirectoryA(root.c_str(), nullptr);
-    CreateDirectoryA(music.c_str(), nullptr);
     // An original two-line lyric; the second line is sung from 0:04 on.
-    if (!WriteText(music + "Lantern Road.mp3", "") ||
-        !WriteText(music + "Lantern Road.txt",
-                   "[00:01]Down the lantern road we go\r\n[00:04]Counting every light\r\n")) {
+    if (!WriteWholeFile(music + "Lantern Road.mp3", "") ||
+        !WriteWholeFile(music + "Lantern Road.txt",
+                        "[00:01]Down the lantern road we go\r\n[00:04]Counting every light\r\n")) {
         printf("cannot write the song under %s\n", root.c_str());
         return 1;
     }
@@ -401,27 +378,8 @@ int HoldNew(const std::string& path, int seconds) {
     return 0;
 }
 
-std::vector<char> ReadWhole(const std::string& path) {
-    std::vector<char> bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    DWORD size = GetFileSize(file, nullptr);
-    if (size != INVALID_FILE_SIZE && size < 16 * 1024 * 1024) {
-        bytes.resize(size);
-        DWORD read = 0;
-        if (!ReadFile(file, bytes.data(), size, &read, nullptr) || read != size) {
-            bytes.clear();
-        }
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
 struct IconCheck {
-    const std::vector<std::vector<char>>* Images;
+    const std::vector<std::string>* Images;
     int Found;
     int Foreign;
 };
@@ -433,7 +391,7 @@ BOOL CALLBACK CheckIconImage(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR a
     const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
     const DWORD size = resource ? SizeofResource(module, resource) : 0;
     bool known = false;
-    for (const std::vector<char>& image : *check->Images) {
+    for (const std::string& image : *check->Images) {
         known = known || (data && image.size() == size && memcmp(image.data(), data, size) == 0);
     }
     ++(known ? check->Found : check->Foreign);
@@ -442,8 +400,9 @@ BOOL CALLBACK CheckIconImage(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR a
 
 // Succeeds when every icon image in the program is one of the icon file's images.
 int SameIcon(const std::string& program, const std::string& iconFile) {
-    const std::vector<char> ico = ReadWhole(iconFile);
-    std::vector<std::vector<char>> images;
+    std::string ico;
+    ReadWholeFile(iconFile, &ico);
+    std::vector<std::string> images;
     // ICONDIR: reserved, type, count; then 16-byte entries whose last two words are size, offset.
     const size_t count = ico.size() >= 6 ? static_cast<unsigned char>(ico[4]) |
                                                static_cast<unsigned char>(ico[5]) << 8
@@ -454,7 +413,7 @@ int SameIcon(const std::string& program, const std::string& iconFile) {
         memcpy(&size, &ico[6 + 16 * i + 8], sizeof size);
         memcpy(&offset, &ico[6 + 16 * i + 12], sizeof offset);
         if (offset <= ico.size() && size <= ico.size() - offset) {
-            images.emplace_back(ico.begin() + offset, ico.begin() + offset + size);
+            images.push_back(ico.substr(offset, size));
         }
     }
     HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
