@@ -14,11 +14,11 @@
 //       argument holding spaces, such as /D=C:\Program Files\Winamp), and exits with its exit
 //       code once it has ended;
 //   release_helper drive-setup SETUP ANSWER...
-//       runs SETUP as a user would: prints the folder its folder page proposes and the text
-//       above it, presses the button that goes on, prints every message box and answers it
-//       with the next ANSWER (yes, no, retry, ok, cancel), prints the details when installing
-//       ends and the finish page's options, which it clears before pressing Finish. Prints
-//       setup's exit code last;
+//       runs SETUP as a user would: prints the folder its folder page proposes, the page's
+//       title and the text above the folder, presses the button that goes on, prints every
+//       message box and answers it with the next ANSWER (yes, no, retry, ok, cancel), prints
+//       the details when installing ends and the finish page's options, which it clears before
+//       pressing Finish. Prints setup's exit code last;
 //   release_helper same-icon PROGRAM ICON_FILE
 //       succeeds when every icon image in PROGRAM is one of ICON_FILE's.
 //
@@ -294,6 +294,9 @@ int DriveSetup(const std::string& setup, const std::vector<std::string>& answers
     } else {
         printf("folder: %s\n", TextOf(edits.front()).c_str());
         for (HWND text : Children(main, "Static")) {
+            if (GetDlgCtrlID(text) == 1037) { // the page's title in the header
+                printf("page title: %s\n", TextOf(text).c_str());
+            }
             if (GetDlgCtrlID(text) == 1006) { // the text above the folder box
                 printf("folder page: %s\n", TextOf(text).c_str());
             }
