@@ -579,8 +579,11 @@ FunctionEnd
     Push "$INSTDIR\${NAME}"
     Call un.MakeWritable
     Delete "$INSTDIR\${NAME}"
+    ; What an interrupted setup may have left, without naming it.
+    SetDetailsPrint none
     Delete "$INSTDIR\${NAME}.new"
     Delete "$INSTDIR\${NAME}.old"
+    SetDetailsPrint both
 !macroend
 
 ; $INSTDIR is the folder the uninstaller was started from: the Plugins folder. Only the files
