@@ -8,7 +8,8 @@
 //       its plug-ins, printing "holding" once it is loaded;
 //   release_helper hold-new FILE SECONDS
 //       opens FILE the moment it appears, without delete sharing, as an on-access virus
-//       scanner opens a file just written, printing "holding" once it has it;
+//       scanner opens a file just written, printing "watching" once it looks and "holding"
+//       once it has it;
 //   release_helper run COMMAND_LINE
 //       starts a program with exactly this command line, as a shell would (Wine would quote an
 //       argument holding spaces, such as /D=C:\Program Files\Winamp), and exits with its exit
@@ -363,6 +364,7 @@ int DriveSetup(const std::string& setup, const std::vector<std::string>& answers
 // nor deleted while held.
 int HoldNew(const std::string& path, int seconds) {
     HANDLE file = INVALID_HANDLE_VALUE;
+    printf("watching\n");
     for (DWORD start = GetTickCount(); GetTickCount() - start < 120000;) {
         file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
