@@ -49,6 +49,21 @@ TEST(Diagnosis, NamesEachLossWithItsLines) {
          "line 1: times past 99 minutes"},
         {"above the size limit", std::string(MaxLyricFileSize + 1, 'x'),
          "above the 1048576 the plug-in reads"},
+        {"one-digit seconds", "[00:1]A\r\n[00:02]B\r\n[00:3.5]C\r\n",
+         "lines 1, 3: time tags with hundredths or one-digit minutes or seconds"},
+        // What the plug-in shows against what the text holds, for files already in its form.
+        {"timed lines in forms the plug-in passes over",
+         "[00:9.75]Title\r\n[00:12]A\r\n"
+         "[00:14]B\r\n[0:16]C\r\n",
+         "lines 1, 4: timed lines that the plug-in does not show"},
+        {"a line at a second of another line", "[00:12]Orig\r\n[00:12]Trans\r\n[00:14]B\r\n",
+         "lines 1, 2: lines at one second with another line"},
+        {"a chorus time at the second of a line",
+         "[00:05][00:12]Chorus\r\n[00:08]A\r\n"
+         "[00:12]B\r\n",
+         "lines 1, 3: lines at one second"},
+        {"an empty timed line at the second of a line", "[00:05]A\r\n[00:05]\r\n[00:07]B\r\n",
+         "line 1: lines at one second"},
     };
     for (const Case& c : cases) {
         std::string found = Findings(c.text);
