@@ -16,8 +16,10 @@ void AppendUtf16(unsigned point, WideText* wide) {
 }
 
 // The system's Unicode normalisation, looked up at run time: systems before it have none, and
-// the program then converts without it.
-typedef int(WINAPI* NormalizeFunction)(NORM_FORM, LPCWSTR, int, LPWSTR, int);
+// the program then converts without it. The forms as the system numbers them.
+typedef int(WINAPI* NormalizeFunction)(int, LPCWSTR, int, LPWSTR, int);
+const int ComposedForm = 1;   // NormalizationC
+const int DecomposedForm = 2; // NormalizationD
 NormalizeFunction Normalizer() {
     static NormalizeFunction function = nullptr;
     static bool looked = false;
@@ -33,7 +35,7 @@ NormalizeFunction Normalizer() {
 }
 
 // `wide` in normalisation form `form`; false when the system cannot normalise it.
-bool Normalize(NORM_FORM form, const WideText& wide, WideText* out) {
+bool Normalize(int form, const WideText& wide, WideText* out) {
     NormalizeFunction normalize = Normalizer();
     if (!normalize || wide.empty()) {
         return false;
@@ -64,12 +66,12 @@ int Narrow(UINT codePage, DWORD flags, const WideText& wide, char* out, int size
 // The code page's bytes for `wide`; `usedDefault` tells whether a character became '?'. Best-fit
 // mappings ("a" for "a with macron") would change the words; some code pages refuse the flag,
 // and for those the round trip of the caller still finds every change.
-bool ToBytes(UINT page, DWORD flags, const WideText& wide, std::string* bytes, bool* usedDefault) {
+bool ToBytes(UINT page, const WideText& wide, std::string* bytes, bool* usedDefault) {
     BOOL used = FALSE;
-    DWORD tried = flags | WC_NO_BEST_FIT_CHARS;
+    DWORD tried = WC_NO_BEST_FIT_CHARS;
     int size = Narrow(page, tried, wide, nullptr, 0, &used);
     if (size == 0 && GetLastError() == ERROR_INVALID_FLAGS) {
-        tried = flags;
+        tried = 0;
         size = Narrow(page, tried, wide, nullptr, 0, &used);
     }
     if (size <= 0) {
@@ -105,7 +107,65 @@ bool ReadsBackAs(UINT page, const std::string& bytes, const WideText& wide, bool
         return back == wide;
     }
     WideText a, b;
-    return Normalize(NormalizationC, back, &a) && Normalize(NormalizationC, wide, &b) && a == b;
+    return Normalize(ComposedForm, back, &a) && Normalize(ComposedForm, wide, &b) && a == b;
+}
+
+// The exact bytes of `wide` in the code page: the same characters when read back, or, with
+// `composed`, the same text once both are composed.
+bool ExactBytes(UINT page, const WideText& wide, const WideText& meant, bool composed,
+                std::string* out) {
+    std::string bytes;
+    bool usedDefault = false;
+    if (!ToBytes(page, wide, &bytes, &usedDefault) || usedDefault ||
+        !ReadsBackAs(page, bytes, meant, composed)) {
+        return false;
+    }
+    out->append(bytes);
+    return true;
+}
+
+int CountBits(unsigned mask) {
+    int n = 0;
+    for (; mask; mask &= mask - 1) {
+        ++n;
+    }
+    return n;
+}
+
+// One character (one or two UTF-16 units) in the code page: as it stands, or as a letter the code
+// page holds followed by combining marks it holds, the letter composed from the base and as many
+// of the marks as the code page has a letter for. Lyric sites give precomposed letters, and a
+// code page such as Vietnamese holds 'ệ' only as 'ê' and a dot below.
+bool CharacterBytes(UINT page, const WideText& character, std::string* out) {
+    if (ExactBytes(page, character, character, false, out)) {
+        return true;
+    }
+    WideText parts;
+    const size_t mostMarks = 4;
+    if (!Normalize(DecomposedForm, character, &parts) || parts.size() < 2 ||
+        parts.size() > mostMarks + 1) {
+        return false;
+    }
+    unsigned marks = static_cast<unsigned>(parts.size() - 1);
+    for (int want = static_cast<int>(marks); want >= 0; --want) {
+        for (unsigned mask = 0; mask < (1u << marks); ++mask) {
+            if (CountBits(mask) != want) {
+                continue;
+            }
+            WideText head(1, parts[0]), letter, rest;
+            for (unsigned m = 0; m < marks; ++m) {
+                ((mask >> m) & 1 ? head : rest).push_back(parts[m + 1]);
+            }
+            if (!Normalize(ComposedForm, head, &letter) || letter.size() != 1) {
+                continue;
+            }
+            letter.insert(letter.end(), rest.begin(), rest.end());
+            if (ExactBytes(page, letter, character, true, out)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -120,34 +180,31 @@ bool EncodeInCodePage(int codePage, const unsigned* points, size_t count, bool r
     for (size_t i = 0; i < count; ++i) {
         AppendUtf16(points[i], &wide);
     }
-    std::string bytes;
-    bool usedDefault = false;
-    if (!ToBytes(page, 0, wide, &bytes, &usedDefault)) {
+    if (!IsValidCodePage(page)) {
         return false;
     }
-    if (!usedDefault && ReadsBackAs(page, bytes, wide, false)) {
-        out->append(bytes);
+    if (ExactBytes(page, wide, wide, false, out)) {
         return true;
     }
-    // Lyric sites give precomposed letters; code pages such as Vietnamese hold some of them only
-    // as a base letter and a combining mark. Decomposed, then composed as far as the code page
-    // goes, the text reads the same.
-    WideText decomposed;
-    std::string composed;
-    bool composedDefault = false;
-    if (Normalize(NormalizationD, wide, &decomposed) &&
-        ToBytes(page, WC_COMPOSITECHECK, decomposed, &composed, &composedDefault)) {
-        if (!composedDefault && ReadsBackAs(page, composed, wide, true)) {
-            out->append(composed);
-            return true;
-        }
-        // With '?' for what is missing, the composed form keeps more of the letters; one that
-        // changed text without a '?' is not used.
-        if (composedDefault) {
-            bytes = composed;
-        }
+    // Character by character, composed first (text written decomposed then finds its letters),
+    // each as the code page can hold it, '?' for one it cannot.
+    WideText text;
+    if (!Normalize(ComposedForm, wide, &text)) {
+        text = wide;
     }
-    if (!replace) {
+    std::string bytes;
+    bool missing = false;
+    for (size_t i = 0; i < text.size();) {
+        size_t units = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() ? 2 : 1;
+        WideText character(text.begin() + static_cast<long>(i),
+                           text.begin() + static_cast<long>(i + units));
+        if (!CharacterBytes(page, character, &bytes)) {
+            missing = true;
+            bytes += '?';
+        }
+        i += units;
+    }
+    if (missing ? !replace : !ReadsBackAs(page, bytes, wide, true)) {
         return false;
     }
     out->append(bytes);

@@ -285,6 +285,11 @@ TEST(ConvertEncodings, TheSystemsCodePagesOfOtherCharsets) {
         {932, "\xE3\x81\x82\xE3\x82\xA2\xE8\xA1\xA8", "\x82\xA0\x83\x41\x95\x5C"},
         {1253, "\xCE\xB1\xCE\xB2\xCE\xB3", "\xE1\xE2\xE3"},
         {1250, "\xC5\x99\xC3\xA1", "\xF8\xE1"},
+        // Vietnamese holds some letters only as a letter and a combining mark: 'ế' is 'ê' and
+        // an acute, 'ệ' 'ê' and a dot below, 'ặ' 'ă' and a dot below; a decomposed 'ế' (e,
+        // circumflex, acute) finds the same; letters of the code page stay one byte.
+        {1258, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "Ti\xEA\xECng Vi\xEA\xF2t"},
+        {1258, "\xE1\xBA\xB7 e\xCC\x82\xCC\x81 \xC4\x91\xC3\xA0", "\xE3\xF2 \xEA\xEC \xF0\xE0"},
     };
     for (const Case& c : cases) {
         ConvertResult r =
@@ -299,5 +304,10 @@ TEST(ConvertEncodings, TheSystemsCodePagesOfOtherCharsets) {
     // A letter with macron would best-fit to a plain one in 1252; it must count as missing.
     ConvertResult macron = Convert("[00:01.00]\xC4\x81\n[00:02]x\n", ConvertOptions{1252, false});
     EXPECT_FALSE(macron.Ok);
+    // Nor as a plain letter and a mark the code page lacks; replaced, only the letter is lost.
+    ConvertResult vietnamese =
+        Convert("[00:01.00]\xE1\xBB\x87 \xE4\xB8\xAD\n[00:02]x\n", ConvertOptions{1252, true});
+    ASSERT_TRUE(vietnamese.Ok) << vietnamese.Reason;
+    EXPECT_EQ("[00:01]? ?\r\n[00:02]x\r\n", vietnamese.Output);
 }
 #endif
