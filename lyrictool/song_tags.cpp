@@ -205,8 +205,6 @@ void FindSongTags(const std::string& song, SongTags* tags) {
     if (end >= Id3v1Size && BytesAt(song, end - Id3v1Size, "TAG")) {
         tags->Id3v1 = TagRange{true, end - Id3v1Size, end};
         end -= Id3v1Size;
-        std::string id3v1 = song.substr(end, Id3v1Size);
-        tags->Id3v1Added = id3v1.compare(CommentAt, TextFieldSize, AddedMark(id3v1)) == 0;
     }
     // Each tag is found once; the walk ends at the first bytes that close no known tag.
     for (int step = 0; step < 3; ++step) {
@@ -221,6 +219,10 @@ void FindSongTags(const std::string& song, SongTags* tags) {
             break;
         }
         end = range.Start;
+    }
+    if (tags->Id3v1.Found && tags->Lyrics3v2.Found && tags->Lyrics3v2.End == tags->Id3v1.Start) {
+        std::string id3v1 = song.substr(tags->Id3v1.Start, Id3v1Size);
+        tags->Id3v1Added = id3v1.compare(CommentAt, TextFieldSize, AddedMark(id3v1)) == 0;
     }
 }
 
@@ -394,7 +396,7 @@ bool WriteLyrics3Tag(const std::string& song, const SongTags& tags, const std::s
 void RemoveLyrics3Tags(const std::string& song, const SongTags& tags, bool removeV1,
                        std::string* result) {
     std::vector<TagRange> ranges = Lyrics3Ranges(tags, removeV1);
-    if (tags.Id3v1Added && tags.Lyrics3v2.Found && tags.Lyrics3v2.End == tags.Id3v1.Start) {
+    if (tags.Id3v1Added) {
         ranges.push_back(tags.Id3v1);
     }
     *result = WithoutRanges(song, ranges);

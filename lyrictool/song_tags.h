@@ -22,7 +22,8 @@ struct SongTags {
     TagRange Lyrics3v1;
     TagRange Ape;
     bool DamagedLyrics3v2; // a "LYRICS200" footer whose size or marker does not hold
-    // The ID3v1 tag is the one the writer added behind its Lyrics3 v2 tag, unchanged since.
+    // The ID3v1 tag is the one the writer added behind the Lyrics3 v2 tag that stands right
+    // before it, unchanged since.
     bool Id3v1Added;
 };
 

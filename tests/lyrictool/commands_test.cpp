@@ -21,7 +21,7 @@ const std::string Lrc = "[ar:Someone]\n[00:01.20]One\n[00:02.70]Two\n\n[00:04.10
 const std::string Plain = "[00:01]One\r\n[00:03]Two\r\n";
 
 std::string Audio() {
-    return std::string(5000, '\x55');
+    return MpegAudio(12);
 }
 
 std::string Id3v1() {
