@@ -19,12 +19,18 @@ std::string LastErrorText() {
     return message;
 }
 
+std::string HeldOpen(const std::string& path) {
+    return "another program has " + path +
+           " open (a player playing it?): close it or let it play another song, then try again";
+}
+
 bool ReadWholeFile(const std::string& path, unsigned limit, std::string* bytes, std::string* why) {
     bytes->clear();
     HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *why = "cannot open " + path + ": " + LastErrorText();
+        bool held = GetLastError() == ERROR_SHARING_VIOLATION;
+        *why = held ? HeldOpen(path) : "cannot open " + path + ": " + LastErrorText();
         return false;
     }
     DWORD high = 0;
@@ -245,10 +251,12 @@ bool HeldByAnother(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-std::string HeldOpen(const std::string& path) {
-    return "another program has " + path +
-           " open (a player playing it?): close it or let it play another song, then try "
-           "again; nothing was changed";
+// Why the file cannot be opened for the change, from the last error.
+std::string CannotChange(const std::string& path) {
+    std::string reason = HeldByAnother(GetLastError())
+                             ? HeldOpen(path)
+                             : "cannot change " + path + ": " + LastErrorText();
+    return reason + "; nothing was changed";
 }
 
 // The path a handle's file has once every link is followed. The call came with Windows Vista
@@ -288,10 +296,7 @@ bool InspectTarget(const std::string& path, Target* target, std::string* why) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        *why = HeldByAnother(error)
-                   ? HeldOpen(path)
-                   : "cannot change " + path + ": " + LastErrorText() + "; nothing was changed";
+        *why = CannotChange(path);
         return false;
     }
     BY_HANDLE_FILE_INFORMATION info = {};
@@ -338,9 +343,7 @@ bool WriteInPlace(const std::string& path, const Target& target, const std::stri
     HANDLE file = CreateFileW(target.Place.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *why = HeldByAnother(GetLastError())
-                   ? HeldOpen(path)
-                   : "cannot change " + path + ": " + LastErrorText() + "; nothing was changed";
+        *why = CannotChange(path);
         return false;
     }
     DWORD high = 0;

@@ -14,6 +14,9 @@ const unsigned MaxReadSong = 192u << 20;
 // The system's text for the last error, without its line end.
 std::string LastErrorText();
 
+// That another program holds the file open, and what the user can do about it.
+std::string HeldOpen(const std::string& path);
+
 // The whole file, at most `limit` bytes; false with `why` when it cannot be read.
 bool ReadWholeFile(const std::string& path, unsigned limit, std::string* bytes, std::string* why);
 
