@@ -10,7 +10,8 @@ const char CheckHelp[] =
     "\r\n"
     "Tells for each lyric file (.txt, .lrc) or song (.mp3, its Lyrics3 tag) whether the plug-in\r\n"
     "will show it, the message it shows when not, the timeline it builds, and every line that\r\n"
-    "it loses or changes, with line numbers.\r\n"
+    "it loses or changes, with line numbers: the timed lines the file holds (in every LRC\r\n"
+    "form) against what the plug-in shows, lines it never shows and lines that share a second.\r\n"
     "Exit status: 0 when every file will show, 1 when one will not, 2 on a usage error.\r\n";
 } // namespace
 
