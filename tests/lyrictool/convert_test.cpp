@@ -1,6 +1,7 @@
 // The converter against LRC files as they come from lyric sites and players: what the plug-in
 // shows after conversion, read back through the plug-in's own parser.
 #include "lyrictool/convert.h"
+#include "tests/lyrictool/findings.h"
 #include "lyrics/timeline.h"
 #include "tests/support/timeline_check.h"
 #include <gtest/gtest.h>
@@ -80,18 +81,6 @@ TEST(ConvertForms, LrcFormsFromTheWildShowAsTheirNearestSecond) {
     }
 }
 
-namespace {
-std::string Findings(const std::string& text) {
-    std::vector<std::string> findings;
-    DiagnoseLyric(text, &findings);
-    std::string all;
-    for (const std::string& f : findings) {
-        all += f + "\n";
-    }
-    return all;
-}
-} // namespace
-
 // Each row: the source's bytes and charset, what the plug-in shows once they are converted (read
 // through its own parser), what check says of the source, and that check finds nothing to say of
 // the converted file: it loses and reorders nothing.
@@ -162,10 +151,7 @@ TEST(ConvertCases, NotesNameTheLinesThatMovedOrWereJoined) {
     ConvertResult r =
         Convert("[00:12]Orig\r\n[00:12]Echo\r\n[00:12.40]Near\r\n[00:30][00:05]Two\r\n");
     ASSERT_TRUE(r.Ok) << r.Reason;
-    std::string notes;
-    for (const std::string& n : r.Notes) {
-        notes += n + "\n";
-    }
+    std::string notes = JoinedLines(r.Notes);
     EXPECT_NE(std::string::npos, notes.find("line 2: at the very time of the line before, joined"))
         << notes;
     EXPECT_NE(std::string::npos, notes.find("line 3: moved to the next free second")) << notes;

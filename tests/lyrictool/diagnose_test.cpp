@@ -1,22 +1,11 @@
 // The account check gives of a lyric as it stands: each thing that loses or changes lines, with
 // the numbers of the lines it touches.
 #include "lyrictool/convert.h"
+#include "tests/lyrictool/findings.h"
 #include "lyrics/locator.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-namespace {
-std::string Findings(const std::string& text) {
-    std::vector<std::string> findings;
-    DiagnoseLyric(text, &findings);
-    std::string all;
-    for (const std::string& f : findings) {
-        all += f + "\n";
-    }
-    return all;
-}
-} // namespace
 
 TEST(Diagnosis, NamesEachLossWithItsLines) {
     std::string sixtyFour;
