@@ -45,12 +45,12 @@ SongTitles SongTitlesOf(const std::string&) {
 void SayTagNotes(const TagWriteNotes& notes, const std::string& kept) {
     std::string fields;
     for (const std::string& name : notes.KeptFields) {
-        fields += (fields.empty() ? "" : ", ") + name;
+        if (name != "IND") { // updated, and always there
+            fields += (fields.empty() ? "" : ", ") + name;
+        }
     }
     if (!fields.empty()) {
-        Say("  - the old tag's other fields kept: " + fields +
-            " (IND says a lyric with time "
-            "stamps follows)");
+        Say("  - the old tag's other fields kept: " + fields);
     }
     if (notes.AddedId3v1) {
         Say("  - an ID3v1 tag added behind it, where Lyrics3 readers expect one (strip removes "

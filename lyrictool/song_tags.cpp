@@ -176,16 +176,6 @@ std::string NewId3v1(const SongTitles& titles) {
     return tag;
 }
 
-// True for a field name of the format: three capital letters.
-bool IsFieldName(const std::string& s, size_t at) {
-    for (size_t i = at; i < at + 3; ++i) {
-        if (i >= s.size() || s[i] < 'A' || s[i] > 'Z') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // IND's flags: a lyric field is present, and it carries time stamps. Flags that follow are kept;
 // data other than flags is not, since the plug-in takes an "LYR" anywhere for its field.
 std::string UpdatedIndicator(const std::string& old) {
@@ -300,8 +290,7 @@ bool ReadLyrics3Fields(const std::string& song, const SongTags& tags,
     size_t end = tags.Lyrics3v2.End - FooterSize;
     while (at < end) {
         size_t length = 0;
-        if (at + 8 > end || !IsFieldName(song, at) || !DigitsAt(song, at + 3, 5, &length) ||
-            length > end - at - 8) {
+        if (at + 8 > end || !DigitsAt(song, at + 3, 5, &length) || length > end - at - 8) {
             fields->clear();
             return false;
         }

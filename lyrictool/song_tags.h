@@ -39,8 +39,8 @@ struct Lyrics3Field {
     std::string Data;
 };
 
-// The Lyrics3 v2 tag's fields in order. False when there is no tag, or a field's name is not
-// three capital letters, its length not five digits, or it runs past the tag.
+// The Lyrics3 v2 tag's fields in order. False when there is no tag, or a field's length is not
+// five digits or runs past the tag.
 bool ReadLyrics3Fields(const std::string& song, const SongTags& tags,
                        std::vector<Lyrics3Field>* fields);
 

@@ -285,7 +285,7 @@ TEST(EmbedCommand, TheSongKeepsItsAttributesHardLinksAndOtherFields) {
     ASSERT_TRUE(SetFileAttributesA(song.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     ProgramRun embed = RunProgram({"embed", song, lyric});
     EXPECT_EQ(0, embed.status) << embed.output;
-    EXPECT_TRUE(Has(embed, "the old tag's other fields kept: IND, EAL")) << embed.output;
+    EXPECT_TRUE(Has(embed, "the old tag's other fields kept: EAL\r\n")) << embed.output;
     EXPECT_NE(0u, GetFileAttributesA(song.c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_NE(std::string::npos, ReadTestFile(song).find("EAL00006Gravel"));
     SetFileAttributesA(song.c_str(), FILE_ATTRIBUTE_NORMAL);
