@@ -121,6 +121,17 @@ void OneLinePerSecond(std::vector<TimedText>* timed, std::vector<int>* joined,
     timed->swap(kept);
 }
 
+// True when the plug-in draws something of the text: it passes over spaces, '*', '#' and '['
+// ahead of a line's text.
+bool ShowsText(const std::vector<unsigned>& text) {
+    for (unsigned u : text) {
+        if (u != ' ' && u != '*' && u != '#' && u != '[') {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SortedUnique(std::vector<int>* numbers) {
     std::sort(numbers->begin(), numbers->end());
     numbers->erase(std::unique(numbers->begin(), numbers->end()), numbers->end());
@@ -485,7 +496,7 @@ void DiagnoseLyric(const std::string& bytes, std::vector<std::string>* findings)
         if (line.WordTags > 0) {
             words.push_back(number);
         }
-        if (!line.Text.empty() && !line.Tags.empty()) {
+        if (ShowsText(line.Text) && !line.Tags.empty()) {
             size_t first = expected.size();
             for (const LrcTimeTag& tag : line.Tags) {
                 std::pair<long long, int> at(NearestSecond(tag.Time), number);

@@ -144,11 +144,14 @@ TEST(ConvertCommand, AllConvertsEveryRejectedLrcUnderTheFolder) {
     WriteTestFile(root + "shadowed.lrc", Lrc);
     WriteTestFile(root + "shadowed.txt", Plain);
     WriteTestFile(root + "words.lrc", "nothing timed\n");
+    // The plug-in shows this one, but without its second line.
+    WriteTestFile(root + "partial.lrc", "[00:01]One\r\n[00:02.50]Two\r\n[00:04]Three\r\n");
     ProgramRun run = RunProgram({"convert", "--all", root});
     EXPECT_EQ(1, run.status) << run.output;
-    EXPECT_TRUE(Has(run, "5 .lrc files: 2 converted, 2 already fine, 1 failed")) << run.output;
+    EXPECT_TRUE(Has(run, "6 .lrc files: 3 converted, 2 already fine, 1 failed")) << run.output;
+    EXPECT_EQ(3, LoadedCount(LoadLyricFile((root + "partial.txt").c_str())));
     EXPECT_TRUE(Has(run, "failed: " + root + "words.lrc")) << run.output;
-    EXPECT_TRUE(Has(run, "(1/5)")) << run.output;
+    EXPECT_TRUE(Has(run, "(1/6)")) << run.output;
     EXPECT_EQ(4, LoadedCount(LoadLyricFile((root + "a.txt").c_str())));
     EXPECT_EQ(4, LoadedCount(LoadLyricFile((root + "deep\\er\\b.txt").c_str())));
     EXPECT_FALSE(FileExists(root + "fine.txt"));

@@ -62,6 +62,8 @@ TEST(Diagnosis, NamesEachLossWithItsLines) {
 
 TEST(Diagnosis, ALyricInThePluginsFormHasNothingToSay) {
     EXPECT_EQ("", Findings("[00:01]A\r\n\r\n[00:02][00:05]B *x*\r\n[00:03]\r\n"));
+    // A line of marks the plug-in passes over is an empty line to it, and to check.
+    EXPECT_EQ("", Findings("[00:01]A\r\n[00:02]** #\r\n[00:03]B\r\n"));
     // A [00:00] beside a real time loses nothing: the line keeps its other time.
     EXPECT_EQ("", Findings("[00:00][00:04]A\r\n[00:05]B\r\n"));
 }
