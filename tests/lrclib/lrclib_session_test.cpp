@@ -156,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Static Biscuit", "Crumb Unit", "Tin", 130, OnlineFailed, 3, "not JSON"},
         // a body cut short is neither a server fault nor a timeout: not retried
         OutcomeCase{"Half Kettle", "Steam Twins", "Whistle", 90, OnlineFailed, 1, "cut short"},
-        OutcomeCase{"Enormous Quilt", "Patch Work", "Seams", 300, OnlineNotFound, 3, "2 MiB"}));
+        OutcomeCase{"Enormous Quilt", "Patch Work", "Seams", 300, OnlineNotFound, 3, "2 MiB"},
+        // the same without a length announced: reading stops at the limit
+        OutcomeCase{"Endless Scarf", "Knit Loop", "Wool", 300, OnlineNotFound, 3, "2 MiB"}));
+
+TEST_F(OnlineLookup, BodyInChunksIsReadWhole) {
+    OnlineAnswer answer = Ask(session, "Chunky Soup", "Ladle Band", "Broth", 140);
+    EXPECT_EQ(OnlineSynced, answer.Outcome) << answer.Reason;
+    EXPECT_GT(answer.SyncedLrc.size(), 90000u);
+    EXPECT_EQ('\n', answer.SyncedLrc.back());
+}
 
 TEST_F(OnlineLookup, HtmlErrorPageIsNamedInTheReason) {
     OnlineAnswer answer = Ask(session, "Wired Orchard", "Apple Cable", "Grid", 210);
@@ -275,6 +284,8 @@ TEST_F(OnlineLookup, ServiceThatKeepsFailingIsGivenUpAfterFiveInARow) {
     EXPECT_EQ(OnlineUnreachable, third.Outcome) << third.Reason;
     EXPECT_EQ(1, third.Requests);
     EXPECT_EQ(0, Ask(session, "Paper Comet", "Moth Radio", "Night Ferries", 187).Requests);
+    EXPECT_EQ(5u, RequestsFor("track_name=Wired%20Orchard").size());
+    EXPECT_EQ(0u, RequestsFor("track_name=Paper%20Comet").size());
 }
 
 TEST_F(OnlineLookup, ServerUrlsOtherThanHttpAreRefused) {
