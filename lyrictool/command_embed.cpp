@@ -6,6 +6,7 @@
 #include "lyrictool/conversion.h"
 #include "lyrictool/files.h"
 #include "lyrictool/song_change.h"
+#include "lyrictool/tag_reader.h"
 #include "settings/settings.h"
 
 namespace {
@@ -37,9 +38,14 @@ bool TagLoads(const std::string& temporary, std::string* why) {
     return true;
 }
 
-// The song's names for the ID3v1 tag the writer adds.
-SongTitles SongTitlesOf(const std::string&) {
-    return SongTitles{};
+// The song's names, from its other tags, for the ID3v1 tag the writer adds; none when its tags
+// cannot be read.
+SongTitles SongTitlesOf(const std::string& path) {
+    SongFacts facts;
+    if (!ReadSongFacts(path, &facts)) {
+        return SongTitles{};
+    }
+    return SongTitles{facts.Title, facts.Artist, facts.Album};
 }
 
 void SayTagNotes(const TagWriteNotes& notes, const std::string& kept) {
@@ -86,8 +92,8 @@ int RunEmbed(int argc, char** argv) {
     }
     std::string tagged;
     TagWriteNotes notes;
-    if (!WriteLyrics3Tag(song, tags, result.Output, a.ReplaceV1, SongTitlesOf(path), &tagged,
-                         &notes, &why)) {
+    SongTitles titles = tags.Id3v1.Found ? SongTitles{} : SongTitlesOf(path);
+    if (!WriteLyrics3Tag(song, tags, result.Output, a.ReplaceV1, titles, &tagged, &notes, &why)) {
         SayError("cannot embed: " + why + "; the song was not changed");
         return ExitNotShown;
     }

@@ -129,8 +129,9 @@ def main():
             check(first_tag_near_end(data) == 128, name + ": no false ID3v1 tag near the end")
             check(mutagen.mp3.MP3(song).info.length > 0, name + ": the audio is still found")
             id3 = mutagen.id3.ID3(song)  # reads the ID3v1 tag when there is no ID3v2 tag
-            if shape.get("v2") or shape.get("v1"):
-                check(str(id3.get("TIT2")) == "Gravel Road", name + ": the ID3 title stays")
+            if shape:
+                # Kept, or in an added ID3v1 tag filled from the song's APE tag.
+                check(str(id3.get("TIT2")) == "Gravel Road", name + ": the ID3 title reads right")
             if shape.get("ape"):
                 ape = mutagen.apev2.APEv2(song)
                 check(str(ape.get("Title")) == "Gravel Road",
