@@ -208,9 +208,8 @@ void LyricWindowTest::LoadLines(const std::vector<const char*>& lines) {
 
 namespace {
 // Returns once the screen shows the colour where no other window covers `painted`. Wine maps a
-// new window and puts its paint on the screen through two connections to the X server, and
-// under load the paint can arrive while the window is not yet mapped, where it is lost until an
-// expose paints it again; a snapshot of the screen taken meanwhile holds what was there before.
+// new window and copies its paint to the screen apart, and under load a read of the screen right
+// after UpdateWindow can still see what was there before (black, or the previous window).
 void WaitUntilShown(HWND painted, COLORREF colour) {
     RECT r;
     GetWindowRect(painted, &r);
