@@ -211,6 +211,8 @@ LRESULT OnPaint(HWND window) {
     UpdateScroll(position, length);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
+    // Whatever the window showed before, a paint gives it a whole frame.
+    RequestWholeFrame();
     DrawFrame(dc);
     EndPaint(window, &paint);
     Lower(&DisplayState.Painting);
