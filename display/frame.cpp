@@ -220,6 +220,7 @@ struct EdgeLook {
     int Width;
     int Height;
     int Border;
+    int Transparent; // the setting: a snapshot may still be missing
     bool FromSnapshot;
     HBITMAP BackBuffer;
     HBITMAP Snapshot;
@@ -244,6 +245,7 @@ EdgeLook EdgesNow(FrameMode mode, int width, int height, bool fromSnapshot) {
     look.Width = width;
     look.Height = height;
     look.Border = Settings.Border ? 1 : 0;
+    look.Transparent = Settings.Transparent ? 1 : 0;
     look.FromSnapshot = fromSnapshot;
     look.BackBuffer = DisplayState.BackBuffer;
     look.Snapshot = fromSnapshot ? DisplayState.BackgroundSnapshot : nullptr;
@@ -260,8 +262,9 @@ EdgeLook EdgesNow(FrameMode mode, int width, int height, bool fromSnapshot) {
 
 bool SameEdges(const EdgeLook& a, const EdgeLook& b) {
     bool same = a.Mode == b.Mode && a.Width == b.Width && a.Height == b.Height &&
-                a.Border == b.Border && a.FromSnapshot == b.FromSnapshot &&
-                a.BackBuffer == b.BackBuffer && a.Snapshot == b.Snapshot && a.Brush == b.Brush &&
+                a.Border == b.Border && a.Transparent == b.Transparent &&
+                a.FromSnapshot == b.FromSnapshot && a.BackBuffer == b.BackBuffer &&
+                a.Snapshot == b.Snapshot && a.Brush == b.Brush &&
                 a.BufferWrites == b.BufferWrites && a.ObjectChanges == b.ObjectChanges;
     for (int i = 0; same && i < BorderColourCount; ++i) {
         same = a.BorderColours[i] == b.BorderColours[i];
@@ -642,17 +645,23 @@ bool Overlapping(const Placement& placed) {
 // snapshot do not cover the frame, a line cannot be kept, or lines overlap over a plain
 // background (the later line blends over the earlier one's glyphs there). Holds the drawing lock.
 bool DrawKeptFrame(HDC target, FrameMode mode, int width, int height) {
-    if (!BitmapCovers(DisplayState.BackBuffer, width, height)) {
-        return false;
-    }
     Composition c;
     c.width = width;
     c.height = height;
     c.allowance = Allowance();
-    c.fromSnapshot =
-        Settings.Transparent && BitmapCovers(DisplayState.BackgroundSnapshot, width, height);
+    // Kept edges vouch for the bitmaps: neither was replaced since they were found to cover
+    // the frame, so only a frame without them asks the bitmaps their sizes.
+    c.fromSnapshot = KeptFrame.Edges.FromSnapshot;
     EdgeLook edges = EdgesNow(mode, width, height, c.fromSnapshot);
     bool edgesKept = KeptFrame.EdgesKept && SameEdges(edges, KeptFrame.Edges);
+    if (!edgesKept) {
+        if (!BitmapCovers(DisplayState.BackBuffer, width, height)) {
+            return false;
+        }
+        c.fromSnapshot =
+            Settings.Transparent && BitmapCovers(DisplayState.BackgroundSnapshot, width, height);
+        edges = EdgesNow(mode, width, height, c.fromSnapshot);
+    }
     RECT moving = MovingArea(mode, width, height, c.allowance);
     if (Empty(moving)) {
         return false;
