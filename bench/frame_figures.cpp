@@ -176,10 +176,15 @@ void KeptFloorWork(FrameWork& work, KeptFloor& floor, bool transparent) {
         TextCalls(work);
     } else {
         FillRect(work.Compose, &r, work.Brush);
+        // Each copy from rows of its own, as each line's picture has its own band.
+        int row = 0;
         for (int i = 0; i < floor.Redraw.CopyCount; i++) {
             const RECT& c = floor.Redraw.Copies[i];
-            BitBlt(work.Compose, c.left, c.top, c.right - c.left, c.bottom - c.top, floor.Lines,
-                   c.left, 0, SRCCOPY);
+            int rows = c.bottom - c.top;
+            row = row + rows > work.Height ? 0 : row;
+            BitBlt(work.Compose, c.left, c.top, c.right - c.left, rows, floor.Lines, c.left, row,
+                   SRCCOPY);
+            row += rows;
         }
     }
     CopyToWindow(work);

@@ -209,12 +209,8 @@ struct LineCacheRecord {
 };
 LineCacheRecord KeptLines;
 
-// The system colours DrawEdge and FrameRect paint the border with.
-const int BorderColourIds[] = {COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW,
-                               COLOR_BTNFACE};
-const int BorderColourCount = sizeof BorderColourIds / sizeof BorderColourIds[0];
-
-// What shapes the edges a frame leaves in BackBuffer.
+// What shapes the edges a frame leaves in BackBuffer. The border's system colours are not
+// asked each frame: a change of them reaches the lyric window, which asks for a whole frame.
 struct EdgeLook {
     FrameMode Mode;
     int Width;
@@ -227,7 +223,6 @@ struct EdgeLook {
     HBRUSH Brush;
     unsigned BufferWrites;
     unsigned ObjectChanges;
-    COLORREF BorderColours[BorderColourCount];
 };
 
 struct KeptFrameRecord {
@@ -252,24 +247,14 @@ EdgeLook EdgesNow(FrameMode mode, int width, int height, bool fromSnapshot) {
     look.Brush = fromSnapshot ? nullptr : DisplayState.BackgroundBrush;
     look.BufferWrites = DrawingChanges.BufferWrites;
     look.ObjectChanges = DrawingChanges.ObjectChanges;
-    if (look.Border) {
-        for (int i = 0; i < BorderColourCount; ++i) {
-            look.BorderColours[i] = GetSysColor(BorderColourIds[i]);
-        }
-    }
     return look;
 }
 
 bool SameEdges(const EdgeLook& a, const EdgeLook& b) {
-    bool same = a.Mode == b.Mode && a.Width == b.Width && a.Height == b.Height &&
-                a.Border == b.Border && a.Transparent == b.Transparent &&
-                a.FromSnapshot == b.FromSnapshot && a.BackBuffer == b.BackBuffer &&
-                a.Snapshot == b.Snapshot && a.Brush == b.Brush &&
-                a.BufferWrites == b.BufferWrites && a.ObjectChanges == b.ObjectChanges;
-    for (int i = 0; same && i < BorderColourCount; ++i) {
-        same = a.BorderColours[i] == b.BorderColours[i];
-    }
-    return same;
+    return a.Mode == b.Mode && a.Width == b.Width && a.Height == b.Height && a.Border == b.Border &&
+           a.Transparent == b.Transparent && a.FromSnapshot == b.FromSnapshot &&
+           a.BackBuffer == b.BackBuffer && a.Snapshot == b.Snapshot && a.Brush == b.Brush &&
+           a.BufferWrites == b.BufferWrites && a.ObjectChanges == b.ObjectChanges;
 }
 
 // What a whole frame leaves: a lyric frame in BackBuffer keeps its edges for the next one,
@@ -369,6 +354,7 @@ struct Placement {
     int Count;
     bool Overflow;
 };
+Placement Placed; // the frame's lines in view; too large for a stack the host may keep small
 
 void Place(int entry, int x, int y, void* context) {
     Placement* placed = static_cast<Placement*>(context);
@@ -583,8 +569,18 @@ bool ReadyLineCache(int wantedSlots, FrameMode mode, int width, HDC compose, Lin
 
 // Gives every placed line a slot holding its picture, drawing the pictures not kept yet.
 // False when a line cannot be kept; the frame is then drawn whole.
-bool KeepLines(Placement& placed, FrameMode mode, int width, HDC compose, LineCacheView* cache) {
+bool KeepLines(Placement& placed, FrameMode mode, int width, int height, HDC compose,
+               LineCacheView* cache) {
+    // Made anew, the cache loses every picture: so it is made for as many lines as the window
+    // can show at once (vertical), or twice as many as it needs now (horizontal), not for the
+    // lines that happen to be in view while a song scrolls in.
     int wantedSlots = placed.Count + SpareSlots;
+    if (mode == VerticalMode && LineHeight > 0) {
+        int fit = height / LineHeight + 2 + SpareSlots;
+        wantedSlots = fit > wantedSlots ? fit : wantedSlots;
+    } else if (KeptLines.Ready && wantedSlots > KeptLines.Look.SlotCount) {
+        wantedSlots = 2 * wantedSlots;
+    }
     if (!ReadyLineCache(wantedSlots > MaxSlots ? MaxSlots : wantedSlots, mode, width, compose,
                         cache)) {
         return false;
@@ -666,7 +662,7 @@ bool DrawKeptFrame(HDC target, FrameMode mode, int width, int height) {
     if (Empty(moving)) {
         return false;
     }
-    static Placement placed; // too large for a stack the host may have made small
+    Placement& placed = Placed;
     placed.Count = 0;
     placed.Overflow = false;
     (mode == VerticalMode ? LayOutVerticalEntries : LayOutHorizontalEntries)(width, height, Place,
@@ -680,7 +676,7 @@ bool DrawKeptFrame(HDC target, FrameMode mode, int width, int height) {
         return false;
     }
     LineCacheView cache = {};
-    if (!KeepLines(placed, mode, width, c.compose, &cache)) {
+    if (!KeepLines(placed, mode, width, height, c.compose, &cache)) {
         return false;
     }
     RECT textArea = {0, 0, 0, 0};

@@ -13,7 +13,8 @@ void DrawScrollModeFrame(HDC target);
 // The whole frame: background, every line in view, strips, border, copied to `target`. What
 // every other frame's pixels must equal.
 void DrawWholeFrame(HDC target, bool horizontal);
-// The next frame is drawn whole (a paint: the window's pixels may be anything).
+// The next frame is drawn whole: for a paint (the window's pixels may be anything) and when
+// the system's colours changed (the border is drawn in them).
 void RequestWholeFrame();
 
 // What the last frame drawn from kept pictures did, for the benchmark's floor: the area it

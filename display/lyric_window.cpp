@@ -219,6 +219,14 @@ LRESULT OnPaint(HWND window) {
     return 0;
 }
 
+// The border is drawn in the system's 3-D colours, which the frames keep: the next frame and
+// the repaint draw it anew in the new ones.
+LRESULT OnSysColorChange(HWND window, WPARAM wParam, LPARAM lParam) {
+    RequestWholeFrame();
+    Repaint(window);
+    return DefWindowProcA(window, WM_SYSCOLORCHANGE, wParam, lParam);
+}
+
 LRESULT OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
     // The interior answers the hit test as a caption so that it drags the window; the cursor
     // over it is still the class's cross, not the arrow a caption gets.
@@ -485,6 +493,8 @@ LRESULT CALLBACK LyricWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 1; // every frame covers the whole window
     case WM_SETCURSOR:
         return OnSetCursor(window, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+        return OnSysColorChange(window, wParam, lParam);
     case WM_WINDOWPOSCHANGING:
         return OnWindowPosChanging(window, wParam, lParam);
     case WM_NCHITTEST:
