@@ -21,31 +21,11 @@ const char* const LyricLines[] = {
     "Ghostly jugs in a row",
 };
 
-// What the window shows now, read back from the screen.
+// What the window shows now, with its width at the end: frames of two sizes never match.
 std::vector<DWORD> WindowPixels(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    int w = client.right, h = client.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    HDC screen = GetDC(window);
-    BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-    ReleaseDC(window, screen);
-    GdiFlush();
-    std::vector<DWORD> pixels(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + w * h);
-    pixels.push_back(static_cast<DWORD>(w));
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels = ReadWindowPixels(window, &width, &height);
+    pixels.push_back(static_cast<DWORD>(width));
     return pixels;
 }
 
@@ -149,13 +129,7 @@ TEST_F(WindowFramesTest, TheWindowShowsTheWholeFrameThroughEveryChange) {
     HWND general = Page(IDC_FONT_SIZE);
     TypeInto(general, IDC_FONT_SIZE, "19");
     Click(run.Dialog, IDC_APPLY);
-    PostMessageA(run.Dialog, WM_COMMAND, IDCANCEL, 0);
-    for (int i = 0; i < 2000 && WaitForSingleObject(run.Thread, 0) != WAIT_OBJECT_0; ++i) {
-        HostTick(1);
-        Sleep(1);
-    }
-    FinishOpener(&run);
-    run.Dialog = nullptr;
+    CloseWhileTicking(&run);
     HostSyncVis();
     EXPECT_EQ(19, Settings.FontSize);
     PlayAndCompare(40, "after the apply");
