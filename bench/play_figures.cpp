@@ -399,7 +399,10 @@ bool MeasureMemory() {
     MemoryFigures.push_back({"peak working set, linked plug-in with whole frames", whole});
     MemoryFigures.push_back(
         {"peak working set, own frames beyond whole frames (target <= 1 MB)", kept - whole});
-    MemoryFigures.push_back(
-        {"GDI objects, own frames beyond whole frames (target <= 4)", gdi - wholeGdi});
+    // A system that does not count GDI objects per process answers 0 for both: no figure then.
+    if (gdi > 0 || wholeGdi > 0) {
+        MemoryFigures.push_back(
+            {"GDI objects, own frames beyond whole frames (target <= 4)", gdi - wholeGdi});
+    }
     return true;
 }
