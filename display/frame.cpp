@@ -662,17 +662,19 @@ bool DrawKeptFrame(HDC target, FrameMode mode, int width, int height) {
     if (Empty(moving)) {
         return false;
     }
+    // The contexts first: taking the composition context may measure LineHeight anew, and the
+    // layout must use the pitch the whole frame would.
+    c.compose = BackBufferContext();
+    c.snapshot = c.fromSnapshot ? SnapshotContext() : nullptr;
+    if (c.compose == nullptr || (c.fromSnapshot && c.snapshot == nullptr)) {
+        return false;
+    }
     Placement& placed = Placed;
     placed.Count = 0;
     placed.Overflow = false;
     (mode == VerticalMode ? LayOutVerticalEntries : LayOutHorizontalEntries)(width, height, Place,
                                                                              &placed);
     if (placed.Overflow) {
-        return false;
-    }
-    c.compose = BackBufferContext();
-    c.snapshot = c.fromSnapshot ? SnapshotContext() : nullptr;
-    if (c.compose == nullptr || (c.fromSnapshot && c.snapshot == nullptr)) {
         return false;
     }
     LineCacheView cache = {};

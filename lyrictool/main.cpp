@@ -1,7 +1,6 @@
 // sorivel-lyrics: checks, converts and embeds lyrics with the plug-in's own lyric code, so that
 // what it says is what the plug-in will do.
 #include <windows.h>
-#include <cstring>
 #include <string>
 #include <vector>
 #include "lyrictool/commands.h"
@@ -22,6 +21,17 @@ const CommandRow CommandTable[] = {
     {"-h", RunHelp},     {"/?", RunHelp},
 };
 
+// Commands match without case ("Check" as typed in a hurry); ASCII only, as the names are.
+bool SameWord(const char* typed, const char* name) {
+    for (; *typed && *name; ++typed, ++name) {
+        char c = *typed >= 'A' && *typed <= 'Z' ? static_cast<char>(*typed - 'A' + 'a') : *typed;
+        if (c != *name) {
+            return false;
+        }
+    }
+    return *typed == *name;
+}
+
 // True when the console was made for this process alone: Explorer started it, and the window
 // would vanish with the program's last word.
 bool OwnsItsConsole() {
@@ -31,15 +41,6 @@ bool OwnsItsConsole() {
 
 void ShowMessage(const std::string& text, UINT icon) {
     MessageBoxW(nullptr, Widen(text).c_str(), L"sorivel-lyrics", MB_OK | icon);
-}
-
-int RunDropped(int count, char** files) {
-    // The console Explorer opened would only flash; the account goes into a message box.
-    FreeConsole();
-    OutputBuffered = true;
-    int status = RunDroppedFiles(count, files);
-    ShowMessage(OutputBuffer, status == ExitShown ? MB_ICONINFORMATION : MB_ICONWARNING);
-    return status;
 }
 
 int Run(int argc, char** argv) {
@@ -56,13 +57,20 @@ int Run(int argc, char** argv) {
         return ExitUsage;
     }
     for (const CommandRow& row : CommandTable) {
-        if (strcmp(argv[1], row.Name) == 0) {
+        if (SameWord(argv[1], row.Name)) {
             return row.Run(argc - 2, argv + 2);
         }
     }
     if (LooksLikeDroppedFiles(argc - 1, argv + 1)) {
-        return OwnsItsConsole() ? RunDropped(argc - 1, argv + 1)
-                                : RunDroppedFiles(argc - 1, argv + 1);
+        return RunDroppedFiles(argc - 1, argv + 1, OwnsItsConsole());
+    }
+    // A console of its own vanishes with the program: the word goes into a window instead.
+    if (OwnsItsConsole()) {
+        FreeConsole();
+        ShowMessage(std::string("sorivel-lyrics cannot find ") + argv[1] +
+                        "; drop lyric files (.txt, .lrc) or songs (.mp3) on it.",
+                    MB_ICONWARNING);
+        return ExitUsage;
     }
     SayError(std::string("unknown command '") + argv[1] + "' (see --help)");
     return ExitUsage;
