@@ -12,6 +12,12 @@ bool ReadSongForChange(const std::string& path, bool replaceV1, std::string* son
         SayError(why + "; nothing was changed");
         return false;
     }
+    // Swapped arguments name a lyric file as the song: a tag appended to it would damage it.
+    if (!LooksLikeMp3(*song)) {
+        SayError(path + " is not an MP3 file (it begins with neither an ID3v2 tag nor MPEG "
+                        "audio); nothing was changed");
+        return false;
+    }
     FindSongTags(*song, tags);
     if (tags->DamagedLyrics3v2) {
         SayError(path + " ends in a damaged Lyrics3 v2 tag (its size does not lead to "
