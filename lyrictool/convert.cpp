@@ -25,7 +25,7 @@ std::string TimeTag(long long seconds) {
 
 // The line's units in the output form: bytes as they stand, or the code page's bytes.
 bool EncodeUnits(const LyricLines& lines, const std::vector<unsigned>& units,
-                 const ConvertOptions& options, bool* replaced, std::string* out) {
+                 const ConvertOptions& options, int* replaced, std::string* out) {
     if (lines.Encoding == EncodingBytes) {
         for (unsigned u : units) {
             out->push_back(static_cast<char>(u));
@@ -40,7 +40,12 @@ bool EncodeUnits(const LyricLines& lines, const std::vector<unsigned>& units,
     if (!options.Replace) {
         return false;
     }
-    *replaced = true;
+    // Counted one by one: the line as a whole only says that something was lost.
+    std::string one;
+    for (unsigned u : units) {
+        one.clear();
+        *replaced += EncodeInCodePage(options.CodePage, &u, 1, false, &one) ? 0 : 1;
+    }
     return EncodeInCodePage(options.CodePage, units.data(), units.size(), true, out);
 }
 
@@ -71,6 +76,7 @@ void ConvertLyric(const std::string& input, const ConvertOptions& options, Conve
     result->Output.clear();
     result->Reason.clear();
     result->Notes.clear();
+    result->Replaced = 0;
     result->View = PluginView{};
 
     LyricLines lines;
@@ -98,7 +104,7 @@ void ConvertLyric(const std::string& input, const ConvertOptions& options, Conve
             continue;
         }
         ReadLrcLine(lines, k, &line);
-        bool replaced = false;
+        int replaced = 0;
         if (line.Tags.empty()) {
             if (line.HeaderTags > 0 && line.Text.empty()) {
                 headers.push_back(number);
@@ -123,6 +129,7 @@ void ConvertLyric(const std::string& input, const ConvertOptions& options, Conve
             out += "\r\n";
             if (replaced) {
                 replacedLines.push_back(number);
+                result->Replaced += replaced;
             }
             continue;
         }
@@ -180,6 +187,7 @@ void ConvertLyric(const std::string& input, const ConvertOptions& options, Conve
         }
         if (replaced) {
             replacedLines.push_back(number);
+            result->Replaced += replaced;
         }
         if (seconds.size() > static_cast<size_t>(MaxTagsPerLine)) {
             split.push_back(number);
