@@ -16,6 +16,7 @@
 #include "lyrictool/get.h"
 #include "lyrictool/get_progress.h"
 #include "lyrictool/lrclib.h"
+#include "lyrictool/miss_memory.h"
 #include "lyrictool/plugin_view.h"
 #include "lyrictool/song_files.h"
 #include "lyrictool/song_tags.h"
@@ -560,6 +561,11 @@ bool RunGetJob(const GetOptions& options, const GetWatcher& watcher,
     if (!options.Offline && !OpenOnlineSession(options.Server, options.RetryMisses, &job.Online,
                                                why)) {
         return false;
+    }
+    // A dry run writes nothing, the memory of misses included: it reads the memory, asks about
+    // the rest, and keeps what it heard to this run alone.
+    if (job.Online && options.DryRun) {
+        job.Online->Misses->Path.clear();
     }
     std::vector<std::string> songs;
     std::vector<std::pair<std::string, std::string>> problems;
