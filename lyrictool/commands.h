@@ -1,20 +1,12 @@
-// The commands of sorivel-lyrics. Each takes its own arguments (the command name not included)
-// and returns the program's exit status.
+// The commands of sorivel-lyrics, one file each (command_<name>.cpp). Each takes its own
+// arguments (the command name not included) as UTF-8 and returns the program's exit status.
 #pragma once
-#include <string>
 
 enum ExitStatus : int {
     ExitShown = 0,    // every file will show, or the command did what it was asked
     ExitNotShown = 1, // a file will not show, or the command failed and changed nothing
     ExitUsage = 2,    // the command line is wrong
 };
-
-// Where the commands' text goes: the console as it is written, or, for files dropped on the
-// program in Explorer, a buffer shown in one message box at the end.
-extern bool OutputBuffered;
-extern std::string OutputBuffer;
-void Say(const std::string& line);
-void SayError(const std::string& line);
 
 int RunCheck(int argc, char** argv);
 int RunConvert(int argc, char** argv);

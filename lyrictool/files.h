@@ -1,8 +1,15 @@
-// Whole files in and out for the companion program. A file is replaced only through a temporary
-// file in its own folder that has been written, flushed and checked; until the rename the
-// original is untouched, and on any failure it stays as it was.
+// Whole files in and out for the companion program. Paths are UTF-8 and reach the system through
+// its wide calls, so any name a disk holds can be opened. A file is replaced only through a
+// temporary file in its own folder that has been written, flushed and checked; until the rename
+// the original is untouched, and on any failure it stays as it was.
 #pragma once
 #include <string>
+
+// Lyric files far beyond the plug-in's limit are still read for their account. Songs are read
+// whole, and a 32-bit program holds three copies of one while it writes (the song, the new
+// song, the temporary file read back), so songs above 192 MiB are refused unread.
+const unsigned MaxReadLyric = 64u << 20;
+const unsigned MaxReadSong = 192u << 20;
 
 // The system's text for the last error, without its line end.
 std::string LastErrorText();
@@ -20,6 +27,27 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes, bool rep
                      TemporaryFileCheck check, std::string* why);
 
 bool FileExists(const std::string& path);
+bool IsFolder(const std::string& path);
 bool IsReadOnlyFile(const std::string& path);
-// The folder part of a path, with its backslash; empty for a bare name.
+// The full path of a name relative to the current folder; empty when the system gives none.
+std::string FullPathOf(const std::string& path);
+// This program's own file.
+std::string ProgramFile();
+// The folder part of a path, with its separator; empty for a bare name.
 std::string FolderOf(const std::string& path);
+// The name's extension with its dot, in lower case; empty when it has none.
+std::string Extension(const std::string& path);
+// The name with its extension replaced by (or, without one, followed by) `extension`.
+std::string WithExtension(const std::string& path, const char* extension);
+
+// Calls `found` with the path of every file under `folder` (ending in a separator), its
+// subfolders' files after its own.
+void FindFilesUnder(const std::string& folder,
+                    void (*found)(const std::string& path, void* context), void* context);
+
+// The name as the plug-in's own ANSI code must be handed it: the name itself when the ANSI code
+// page holds every character, else the system's 8.3 short name. False (with the lossy ANSI form
+// in `ansi`) when neither exists, as for a name without a short name on a volume that makes none.
+bool PluginPath(const std::string& path, std::string* ansi);
+// The plug-in's ANSI text (a name it holds, a message) as UTF-8.
+std::string Utf8FromAnsi(const char* text);

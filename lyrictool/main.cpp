@@ -2,7 +2,11 @@
 // what it says is what the plug-in will do.
 #include <windows.h>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "lyrictool/commands.h"
+#include "lyrictool/console.h"
+#include "lyrictool/unicode.h"
 
 namespace {
 typedef int (*Command)(int argc, char** argv);
@@ -25,26 +29,27 @@ bool OwnsItsConsole() {
     return GetConsoleProcessList(processes, 2) == 1;
 }
 
+void ShowMessage(const std::string& text, UINT icon) {
+    MessageBoxW(nullptr, Widen(text).c_str(), L"sorivel-lyrics", MB_OK | icon);
+}
+
 int RunDropped(int count, char** files) {
     // The console Explorer opened would only flash; the account goes into a message box.
     FreeConsole();
     OutputBuffered = true;
     int status = RunDroppedFiles(count, files);
-    MessageBoxA(nullptr, OutputBuffer.c_str(), "sorivel-lyrics",
-                MB_OK | (status == ExitShown ? MB_ICONINFORMATION : MB_ICONWARNING));
+    ShowMessage(OutputBuffer, status == ExitShown ? MB_ICONINFORMATION : MB_ICONWARNING);
     return status;
 }
-} // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) {
         if (OwnsItsConsole()) {
             FreeConsole();
-            MessageBoxA(nullptr,
-                        "sorivel-lyrics is a console program: drop lyric files (.txt, .lrc) or "
+            ShowMessage("sorivel-lyrics is a console program: drop lyric files (.txt, .lrc) or "
                         "songs (.mp3) on it to check them, or run it in a command prompt; "
                         "\"sorivel-lyrics --help\" lists its commands.",
-                        "sorivel-lyrics", MB_OK | MB_ICONINFORMATION);
+                        MB_ICONINFORMATION);
             return ExitUsage;
         }
         RunHelp(0, nullptr);
@@ -61,4 +66,21 @@ int main(int argc, char** argv) {
     }
     SayError(std::string("unknown command '") + argv[1] + "' (see --help)");
     return ExitUsage;
+}
+} // namespace
+
+// The wide entry point (linked with -municode): the runtime hands over the UTF-16 command line,
+// split as the narrow one is, so every character of every name arrives; the narrow argv holds
+// them in the ANSI code page, '?' for the rest. The commands take them as UTF-8.
+int wmain(int argc, wchar_t** wargv) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(Utf8Of(std::wstring(wargv[i])));
+    }
+    std::vector<char*> argv;
+    for (std::string& a : arguments) {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+    return Run(argc, argv.data());
 }

@@ -4,6 +4,7 @@
 #include "lyrics/locator.h"
 #include "lyrics/lyrics3.h"
 #include "lyrics/timeline.h"
+#include "tests/lyrictool/program_run.h"
 #include "tests/support/test_files.h"
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -14,61 +15,6 @@
 namespace {
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ProgramPath() {
-    std::string path = SORIVEL_LYRICS_PATH;
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path; // the build gives a Unix path; Wine's Z: drive is the root
-    }
-    for (char& c : path) {
-        c = c == '/' ? '\\' : c;
-    }
-    return path;
-}
-
-struct ProgramRun {
-    int status;
-    std::string output; // standard output and standard error together
-};
-
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& folder = "") {
-    std::string log = NewTestRoot() + "output.txt";
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    std::string command = "\"" + ProgramPath() + "\"";
-    for (std::string a : args) {
-        // A backslash before the closing quote would escape it.
-        if (!a.empty() && a.back() == '\\') {
-            a += '\\';
-        }
-        command += " \"" + a + "\"";
-    }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process = {};
-    ProgramRun run = {-1, ""};
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                       folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 60000);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        run.status = static_cast<int>(code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(out);
-    run.output = ReadTestFile(log);
-    return run;
-}
-
-bool Has(const ProgramRun& run, const std::string& text) {
-    return run.output.find(text) != std::string::npos;
 }
 
 const std::string Lrc = "[ar:Someone]\n[00:01.20]One\n[00:02.70]Two\n\n[00:04.10]Three\n";

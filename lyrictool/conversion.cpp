@@ -1,0 +1,76 @@
+#include "lyrictool/conversion.h"
+#include "lyrics/locator.h"
+#include "lyrictool/console.h"
+#include "lyrictool/files.h"
+
+PluginView Expected;
+
+namespace {
+// The plug-in's file reader on a name it can be handed.
+void LoadWithPlugin(const std::string& path, PluginView* view) {
+    std::string ansi;
+    PluginPath(path, &ansi);
+    CopyPluginTimeline(LoadLyricFile(ansi.c_str()), view);
+}
+} // namespace
+
+bool LyricFileLoads(const std::string& temporary, std::string* why) {
+    PluginView view;
+    LoadWithPlugin(temporary, &view);
+    if (!PluginShows(view) || !SameView(view, Expected)) {
+        *why = "the written file does not load in the plug-in as converted; nothing was changed";
+        return false;
+    }
+    return true;
+}
+
+bool ReadAndConvert(const std::string& path, const ConvertOptions& options, ConvertResult* result,
+                    std::string* why) {
+    std::string bytes;
+    if (!ReadWholeFile(path, MaxReadLyric, &bytes, why)) {
+        return false;
+    }
+    ConvertLyric(bytes, options, result);
+    if (!result->Ok) {
+        *why = "cannot convert " + path + ": " + result->Reason;
+        return false;
+    }
+    return true;
+}
+
+void SayNotes(const ConvertResult& result) {
+    for (const std::string& note : result.Notes) {
+        Say("  - " + note);
+    }
+}
+
+BesideOutcome ConvertBeside(const std::string& lrc, const ConvertOptions& options,
+                            std::string* what) {
+    std::string txt = WithExtension(lrc, ".txt");
+    PluginView view;
+    if (FileExists(txt)) {
+        LoadWithPlugin(txt, &view);
+        if (PluginShows(view)) {
+            *what = "already fine: the plug-in shows " + txt + ", which it reads first";
+            return BesideFine;
+        }
+        *what = txt + " exists and does not show, and the plug-in reads it before the .lrc; "
+                      "it was left alone (convert it on its own, or remove it)";
+        return BesideFailed;
+    }
+    LoadWithPlugin(lrc, &view);
+    if (PluginShows(view)) {
+        *what = "already fine: the plug-in shows it as it stands";
+        return BesideFine;
+    }
+    ConvertResult result;
+    if (!ReadAndConvert(lrc, options, &result, what)) {
+        return BesideFailed;
+    }
+    Expected = result.View;
+    if (!WriteFileSafely(txt, result.Output, false, LyricFileLoads, what)) {
+        return BesideFailed;
+    }
+    *what = "converted: wrote " + txt + " (" + std::to_string(result.View.Count) + " entries)";
+    return BesideConverted;
+}

@@ -1,0 +1,27 @@
+#include "lyrictool/song_change.h"
+#include "lyrictool/console.h"
+#include "lyrictool/files.h"
+
+bool ReadSongForChange(const std::string& path, bool replaceV1, std::string* song, SongTags* tags) {
+    std::string why;
+    if (IsReadOnlyFile(path)) {
+        SayError(path + " is read-only; nothing was changed");
+        return false;
+    }
+    if (!ReadWholeFile(path, MaxReadSong, song, &why)) {
+        SayError(why + "; nothing was changed");
+        return false;
+    }
+    FindSongTags(*song, tags);
+    if (tags->DamagedLyrics3v2) {
+        SayError(path + " ends in a damaged Lyrics3 v2 tag (its size does not lead to "
+                        "\"LYRICSBEGIN\"); nothing was changed");
+        return false;
+    }
+    if (tags->Lyrics3v1.Found && !replaceV1) {
+        SayError(path + " carries a Lyrics3 v1 tag (\"LYRICSEND\"); it was left alone and "
+                        "nothing was changed (--replace-v1 replaces it)");
+        return false;
+    }
+    return true;
+}
