@@ -1,5 +1,4 @@
 // embed SONG.mp3 LYRIC: the lyric into the song's Lyrics3 v2 tag, where the plug-in looks first.
-#include "lyrics/lyrics3.h"
 #include "lyrictool/arguments.h"
 #include "lyrictool/commands.h"
 #include "lyrictool/console.h"
@@ -19,20 +18,6 @@ const char EmbedHelp[] =
     "\r\n"
     "  --charset NAME, --ini FILE, --replace   as for convert\r\n"
     "  --replace-v1    replace a Lyrics3 v1 tag (otherwise such a song is left alone)\r\n";
-
-// The plug-in's tag reader on the temporary song before it takes the song's place.
-bool TagLoads(const std::string& temporary, std::string* why) {
-    std::string ansi;
-    PluginPath(temporary, &ansi);
-    PluginView view;
-    CopyPluginTimeline(ReadLyrics3Tag(ansi.c_str()), &view);
-    if (!PluginShows(view) || !SameView(view, Expected)) {
-        *why = "the plug-in's tag reader does not read the new tag back as written; the song "
-               "was not changed";
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 int RunEmbed(int argc, char** argv) {

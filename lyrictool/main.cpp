@@ -6,6 +6,9 @@
 #include <vector>
 #include "lyrictool/commands.h"
 #include "lyrictool/console.h"
+#include "lyrictool/files.h"
+#include "lyrictool/get.h"
+#include "lyrictool/song_files.h"
 #include "lyrictool/unicode.h"
 
 namespace {
@@ -18,8 +21,8 @@ struct CommandRow {
 
 const CommandRow CommandTable[] = {
     {"check", RunCheck}, {"convert", RunConvert}, {"embed", RunEmbed}, {"extract", RunExtract},
-    {"strip", RunStrip}, {"where", RunWhere},     {"help", RunHelp},   {"--help", RunHelp},
-    {"-h", RunHelp},     {"/?", RunHelp},
+    {"strip", RunStrip}, {"where", RunWhere},     {"get", RunGet},     {"help", RunHelp},
+    {"--help", RunHelp}, {"-h", RunHelp},         {"/?", RunHelp},
 };
 
 // True when the console was made for this process alone: Explorer started it, and the window
@@ -33,12 +36,47 @@ void ShowMessage(const std::string& text, UINT icon) {
     MessageBoxW(nullptr, Widen(text).c_str(), L"sorivel-lyrics", MB_OK | icon);
 }
 
+// Songs and folders among the files go to get; lyric files keep their check and conversion.
+void SplitDropped(int count, char** files, std::vector<char*>* songs, std::vector<char*>* lyrics) {
+    for (int i = 0; i < count; ++i) {
+        (IsFolder(files[i]) || IsSongFile(files[i]) ? songs : lyrics)->push_back(files[i]);
+    }
+}
+
+int Worse(int a, int b) {
+    return a > b ? a : b;
+}
+
 int RunDropped(int count, char** files) {
-    // The console Explorer opened would only flash; the account goes into a message box.
+    // The console Explorer opened would only flash: get shows a window of its own, and the
+    // account of lyric files goes into a message box.
     FreeConsole();
-    OutputBuffered = true;
-    int status = RunDroppedFiles(count, files);
-    ShowMessage(OutputBuffer, status == ExitShown ? MB_ICONINFORMATION : MB_ICONWARNING);
+    std::vector<char*> songs, lyrics;
+    SplitDropped(count, files, &songs, &lyrics);
+    int status = ExitShown;
+    if (!songs.empty()) {
+        status = RunGetWindow(std::vector<std::string>(songs.begin(), songs.end()));
+    }
+    if (!lyrics.empty()) {
+        OutputBuffered = true;
+        int checked = RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data());
+        ShowMessage(OutputBuffer, checked == ExitShown ? MB_ICONINFORMATION : MB_ICONWARNING);
+        status = Worse(status, checked);
+    }
+    return status;
+}
+
+// The same list named in a command prompt: get on the songs and folders, on this console.
+int RunListed(int count, char** files) {
+    std::vector<char*> songs, lyrics;
+    SplitDropped(count, files, &songs, &lyrics);
+    int status = ExitShown;
+    if (!songs.empty()) {
+        status = RunGet(static_cast<int>(songs.size()), songs.data());
+    }
+    if (!lyrics.empty()) {
+        status = Worse(status, RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data()));
+    }
     return status;
 }
 
@@ -46,9 +84,10 @@ int Run(int argc, char** argv) {
     if (argc < 2) {
         if (OwnsItsConsole()) {
             FreeConsole();
-            ShowMessage("sorivel-lyrics is a console program: drop lyric files (.txt, .lrc) or "
-                        "songs (.mp3) on it to check them, or run it in a command prompt; "
-                        "\"sorivel-lyrics --help\" lists its commands.",
+            ShowMessage("sorivel-lyrics is a console program: drop your music folder (or songs) "
+                        "on it to get a lyric for every song, lyric files (.txt, .lrc) to check "
+                        "them, or run it in a command prompt; \"sorivel-lyrics --help\" lists its "
+                        "commands.",
                         MB_ICONINFORMATION);
             return ExitUsage;
         }
@@ -61,8 +100,7 @@ int Run(int argc, char** argv) {
         }
     }
     if (LooksLikeDroppedFiles(argc - 1, argv + 1)) {
-        return OwnsItsConsole() ? RunDropped(argc - 1, argv + 1)
-                                : RunDroppedFiles(argc - 1, argv + 1);
+        return OwnsItsConsole() ? RunDropped(argc - 1, argv + 1) : RunListed(argc - 1, argv + 1);
     }
     SayError(std::string("unknown command '") + argv[1] + "' (see --help)");
     return ExitUsage;
