@@ -188,7 +188,7 @@ void StopOrClose(HWND window) {
         return;
     }
     InterlockedExchange(&GetCancelled, 1);
-    SetChildText(window, IDC_GET_SONG, "Stopping after this song\x2026");
+    SetChildText(window, IDC_GET_SONG, "Stopping after this song...");
     EnableWindow(GetDlgItem(window, IDC_GET_CANCEL), FALSE);
 }
 
@@ -240,7 +240,7 @@ int RunGetWindow(const std::vector<std::string>& named) {
     kind.lpfnWndProc = GetWindowProc;
     kind.hInstance = GetModuleHandleW(nullptr);
     kind.hIcon = LoadIconW(kind.hInstance, MAKEINTRESOURCEW(IDI_LYRICTOOL));
-    kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    kind.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     kind.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     kind.lpszClassName = WindowClass;
     RegisterClassW(&kind);
