@@ -320,7 +320,7 @@ class GetTest(unittest.TestCase):
     def test_never_replaces_a_lyric_that_shows_unless_forced(self):
         song = self.song("Artist One - Online Song.mp3")
         make_mp3(song)
-        mine = b"[00:02]My own words\r\n"
+        mine = b"[00:02]My own words\r\n[00:04]Kept as they are\r\n"
         with open(self.song("Artist One - Online Song.txt"), "wb") as f:
             f.write(mine)
         status, out = self.get(unix_to_wine(song))
