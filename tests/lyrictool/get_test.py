@@ -104,6 +104,14 @@ def run(args, env_extra=None, timeout=120):
     return p.returncode, p.stdout.decode("utf-8", "replace") + p.stderr.decode("utf-8", "replace")
 
 
+def wine_appdata():
+    """The Unix folder of the prefix's %APPDATA%, where the program keeps its memory of misses."""
+    out = subprocess.run(["wine", "cmd", "/c", "echo %APPDATA%"], capture_output=True,
+                         timeout=120).stdout.decode().strip()
+    return subprocess.run(["winepath", "-u", out], capture_output=True,
+                          timeout=120).stdout.decode().strip()
+
+
 def snapshot(root):
     """Every file below root with its bytes."""
     files = {}
@@ -130,6 +138,7 @@ class GetTest(unittest.TestCase):
         cls.server = ThreadingHTTPServer(("127.0.0.1", 0), Replay)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.url = "http://127.0.0.1:%d" % cls.server.server_address[1]
+        cls.misses = os.path.join(wine_appdata(), "Sorivel", "lrclib-misses.txt")
 
     @classmethod
     def tearDownClass(cls):
@@ -141,8 +150,9 @@ class GetTest(unittest.TestCase):
         self.lyrics = os.path.join(self.root, "Lyrics")
         os.makedirs(self.music)
         os.makedirs(self.lyrics)
-        self.appdata = os.path.join(self.root, "AppData")
-        os.makedirs(self.appdata)
+        # Each test starts with no memory of the service's misses.
+        if os.path.exists(self.misses):
+            os.remove(self.misses)
         self.ini = os.path.join(self.root, "plugin.ini")
         self.write_ini()
         Replay.log = []
@@ -162,7 +172,7 @@ class GetTest(unittest.TestCase):
         extra = ["--ini", unix_to_wine(self.ini), "--server", self.url]
         if report:
             extra += ["--report", unix_to_wine(os.path.join(self.root, "report.csv"))]
-        return run(["get"] + extra + list(args), {"APPDATA": unix_to_wine(self.appdata)})
+        return run(["get"] + extra + list(args))
 
     def song(self, name):
         return os.path.join(self.music, name)
@@ -221,7 +231,7 @@ class GetTest(unittest.TestCase):
         self.assertEqual(report["Artist One - Online Song.mp3"][1], "online", report)
         self.assertEqual(report["Plain.flac"][1], "none", report)
         self.assertIn("plain", report["Plain.flac"][4])
-        self.assertIn("not found", report["Plain.flac"][4])
+        self.assertIn("online: not found", report["Plain.flac"][4])
         self.assertEqual(report["Damaged.mp3"][1], "none", report)
         self.assertNotEqual(report["Damaged.mp3"][4], "")
 
@@ -273,7 +283,7 @@ class GetTest(unittest.TestCase):
         self.assertEqual(status, 1, out)
         self.assertEqual(snapshot(self.root), before)
         self.assertIn("would write", out)
-        self.assertEqual(os.listdir(self.appdata), [])  # not even the memory of misses
+        self.assertFalse(os.path.exists(self.misses))  # not even the memory of misses
 
     def test_offline_asks_nobody(self):
         make_mp3(self.song("Artist One - Online Song.mp3"))
