@@ -304,8 +304,7 @@ void ReadXiph(Gathered* gathered, TagLib::Ogg::XiphComment* tag) {
         if (it == fields.end()) {
             continue;
         }
-        for (TagLib::StringList::ConstIterator v = it->second.begin(); v != it->second.end();
-             ++v) {
+        for (TagLib::StringList::ConstIterator v = it->second.begin(); v != it->second.end(); ++v) {
             OfferText(gathered, Utf8(*v), std::string("Vorbis ") + key);
         }
     }

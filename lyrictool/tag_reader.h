@@ -20,4 +20,3 @@ struct SongFacts {
 // Reads the song at `path` (UTF-8) without changing it, and fills every field of `facts`.
 // Returns facts->Readable.
 bool ReadSongFacts(const std::string& path, SongFacts* facts);
-

@@ -2,6 +2,7 @@
 // shows after conversion, read back through the plug-in's own parser.
 #include "lyrictool/convert.h"
 #include "lyrics/timeline.h"
+#include "tests/lyrictool/shown_rows.h"
 #include "tests/support/timeline_check.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -11,22 +12,6 @@
 
 namespace {
 const ConvertOptions Western = {1252, false};
-
-// The timeline the plug-in holds, one row per entry: "mm:ss text", or "gap".
-std::string Shown(const PluginView& view) {
-    std::string rows;
-    for (int i = 0; i < view.Count; ++i) {
-        const LyricEntry& e = view.Entries[i];
-        if (e.StartTime == 0) {
-            rows += "gap|";
-            continue;
-        }
-        char time[16];
-        snprintf(time, sizeof time, "%02d:%02d ", e.StartTime / 60000, e.StartTime / 1000 % 60);
-        rows += time + std::string(LyricTimeline.Text + e.TextOffset, e.TextLength) + "|";
-    }
-    return rows;
-}
 
 ConvertResult Convert(const std::string& input, const ConvertOptions& options = Western) {
     ConvertResult result;

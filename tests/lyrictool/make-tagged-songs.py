@@ -45,24 +45,35 @@ FORMATS = {
 }
 
 
+# ffmpeg's name of the container, where it is not the extension.
+MUXERS = {"mp2.mp3": "mp3", "m4a": "ipod", "wma": "asf"}
+
+
 def silence(out, kind, name):
     """Three seconds of silence in the format `kind`, untagged, copied to `name`."""
     base = os.path.join(out, "silence." + kind)
     if not os.path.exists(base):
-        subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                        "anullsrc=r=44100:cl=mono", "-t", "3", "-map_metadata", "-1",
-                        "-fflags", "+bitexact", "-flags:a", "+bitexact"] + FORMATS[kind] +
-                       (["-id3v2_version", "0", "-write_xing", "0"] if kind.endswith("mp3") else [])
-                       + ["-f", {"mp2.mp3": "mp3", "m4a": "ipod", "wma": "asf", "wv": "wv"}.get(kind, kind),
-                          base], check=True)
-        if kind.endswith("mp3"):
-            try:
-                ID3(base).delete()
-            except Exception:
-                pass
+        mp3 = kind.endswith("mp3")
+        command = ["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                   "anullsrc=r=44100:cl=mono", "-t", "3", "-map_metadata", "-1",
+                   "-fflags", "+bitexact", "-flags:a", "+bitexact"] + FORMATS[kind]
+        if mp3:
+            command += ["-id3v2_version", "0", "-write_xing", "0"]
+        command += ["-f", MUXERS.get(kind, kind), base]
+        subprocess.run(command, check=True)
     path = os.path.join(out, name)
     shutil.copyfile(base, path)
     return path
+
+
+def tagged(out, kind, name, opener, fields):
+    """A silent song of `kind` with `fields` set through mutagen's class for the format."""
+    song = opener(silence(out, kind, name))
+    if song.tags is None:
+        song.add_tags()
+    for key, value in fields.items():
+        song[key] = value
+    song.save()
 
 
 def names(tags):
@@ -147,7 +158,8 @@ def main():
     # ID3v2.3 USLT in UTF-16, a byte order mark before the description and another before the
     # text, holding LRC in Cyrillic letters.
     p = silence(out, "mp3", "uslt-utf16.mp3")
-    lrc16 = "[00:02.00]Ветер считает ложки\n[00:05.50]Сова чинит зонтик\n[00:08.00]Ложка спит в тумане\n"
+    lrc16 = ("[00:02.00]Ветер считает ложки\n[00:05.50]Сова чинит зонтик\n"
+             "[00:08.00]Ложка спит в тумане\n")
     id3(p, [USLT(encoding=1, lang="eng", desc="Words", text=lrc16)], version=3)
     data = open(p, "rb").read()
     assert data.count(b"\xff\xfe") >= 2, "the USLT lost its byte order marks"
@@ -191,44 +203,24 @@ def main():
     ape = APEv2()
     ape["Title"], ape["Artist"], ape["Album"], ape["Lyrics"] = TITLE, ARTIST, ALBUM, LRC
     ape.save(p)
-    p = silence(out, "wv", "ape-plain.wv")
-    f = WavPack(p)
-    f.add_tags()
-    f["Title"], f["Lyrics"] = TITLE, PLAIN
-    f.save()
+    tagged(out, "wv", "ape-plain.wv", WavPack, {"Title": TITLE, "Lyrics": PLAIN})
 
     # Vorbis comments: FLAC with both kinds, Ogg Vorbis LYRICS holding LRC, Opus SYNCEDLYRICS.
-    p = silence(out, "flac", "vorbis.flac")
-    f = FLAC(p)
-    f["TITLE"], f["ARTIST"], f["ALBUM"] = TITLE, ARTIST, ALBUM
-    f["UNSYNCEDLYRICS"], f["SYNCEDLYRICS"] = PLAIN, LRC
-    f.save()
-    p = silence(out, "ogg", "vorbis.ogg")
-    f = OggVorbis(p)
-    f["TITLE"], f["ARTIST"], f["LYRICS"] = TITLE, ARTIST, LRC
-    f.save()
-    p = silence(out, "opus", "vorbis.opus")
-    f = OggOpus(p)
-    f["TITLE"], f["SYNCEDLYRICS"] = TITLE, LRC
-    f.save()
+    tagged(out, "flac", "vorbis.flac", FLAC,
+           {"TITLE": TITLE, "ARTIST": ARTIST, "ALBUM": ALBUM, "UNSYNCEDLYRICS": PLAIN,
+            "SYNCEDLYRICS": LRC})
+    tagged(out, "ogg", "vorbis.ogg", OggVorbis, {"TITLE": TITLE, "ARTIST": ARTIST, "LYRICS": LRC})
+    tagged(out, "opus", "vorbis.opus", OggOpus, {"TITLE": TITLE, "SYNCEDLYRICS": LRC})
 
     # MP4 ©lyr.
-    p = silence(out, "m4a", "mp4.m4a")
-    f = MP4(p)
-    f["\xa9nam"], f["\xa9ART"], f["\xa9alb"], f["\xa9lyr"] = TITLE, ARTIST, ALBUM, LRC
-    f.save()
+    tagged(out, "m4a", "mp4.m4a", MP4,
+           {"\xa9nam": TITLE, "\xa9ART": ARTIST, "\xa9alb": ALBUM, "\xa9lyr": LRC})
 
     # ASF: the binary WM/Lyrics_Synchronised beside a plain WM/Lyrics; WM/Lyrics holding LRC.
-    p = silence(out, "wma", "asf-synced.wma")
-    f = ASF(p)
-    f["Title"], f["Author"], f["WM/AlbumTitle"] = TITLE, ARTIST, ALBUM
-    f["WM/Lyrics"] = PLAIN
-    f["WM/Lyrics_Synchronised"] = [ASFByteArrayAttribute(asf_synced(LINES))]
-    f.save()
-    p = silence(out, "wma", "asf-lrc.wma")
-    f = ASF(p)
-    f["Title"], f["WM/Lyrics"] = TITLE, LRC
-    f.save()
+    tagged(out, "wma", "asf-synced.wma", ASF,
+           {"Title": TITLE, "Author": ARTIST, "WM/AlbumTitle": ALBUM, "WM/Lyrics": PLAIN,
+            "WM/Lyrics_Synchronised": [ASFByteArrayAttribute(asf_synced(LINES))]})
+    tagged(out, "wma", "asf-lrc.wma", ASF, {"Title": TITLE, "WM/Lyrics": LRC})
 
     # ID3v2 in a WAV file: stamps in MPEG frames mean nothing there.
     p = silence(out, "wav", "wav-frames.wav")
@@ -249,11 +241,9 @@ def main():
             cut = body + length - 5  # the terminator and the four stamp bytes
             data[cut:body + length] = b"x" * 5
     open(p, "wb").write(data)
-    p = silence(out, "wma", "damaged-asf.wma")
-    f = ASF(p)
-    f["Title"] = TITLE
-    f["WM/Lyrics_Synchronised"] = [ASFByteArrayAttribute(asf_synced(LINES, declared=4096))]
-    f.save()
+    tagged(out, "wma", "damaged-asf.wma", ASF,
+           {"Title": TITLE,
+            "WM/Lyrics_Synchronised": [ASFByteArrayAttribute(asf_synced(LINES, declared=4096))]})
 
     # No song at all: words in a .mp3, an empty .flac; and a song whose name is Japanese.
     open(os.path.join(out, "not-a-song.mp3"), "w").write("Only words live in this file.\n" * 40)

@@ -6,6 +6,7 @@
 #include "lyrictool/charsets.h"
 #include "lyrictool/convert.h"
 #include "lyrictool/tag_reader.h"
+#include "tests/lyrictool/shown_rows.h"
 #include "lyrics/timeline.h"
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -38,8 +39,8 @@ std::wstring Wide(const std::string& utf8) {
 // The song's bytes, opened by its wide name (the test helpers take ANSI names); with `share` 0
 // the file is opened as no one else holds it, so it fails while a handle stays open.
 bool SongBytes(const std::string& path, DWORD share, std::string* bytes) {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -53,26 +54,10 @@ bool SongBytes(const std::string& path, DWORD share, std::string* bytes) {
     return true;
 }
 
-// The timeline the plug-in holds after loading the converted lyric, one row per entry.
-std::string ShownRows(const PluginView& view) {
-    std::string rows;
-    for (int i = 0; i < view.Count; ++i) {
-        const LyricEntry& e = view.Entries[i];
-        if (e.StartTime == 0) {
-            rows += "gap|";
-            continue;
-        }
-        char time[16];
-        snprintf(time, sizeof time, "%02d:%02d ", e.StartTime / 60000, e.StartTime / 1000 % 60);
-        rows += time + std::string(LyricTimeline.Text + e.TextOffset, e.TextLength) + "|";
-    }
-    return rows;
-}
-
 std::string Utf8OfCodePage(const std::string& bytes, int codePage) {
     wchar_t wide[4096];
-    int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide,
-                                4096);
+    int n =
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide, 4096);
     char utf8[16384];
     int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
     return std::string(utf8, m > 0 ? m : 0);
@@ -133,25 +118,24 @@ TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversio
     ConvertResult converted;
     ConvertLyric(facts.SyncedLrc, options, &converted);
     ASSERT_TRUE(converted.Ok) << converted.Reason;
-    EXPECT_EQ(c.Rows ? c.Rows : SongRows, Utf8OfCodePage(ShownRows(converted.View), codePage));
+    EXPECT_EQ(c.Rows ? c.Rows : SongRows, Utf8OfCodePage(Shown(converted.View), codePage));
 }
 
 const char* const T = "Harbour Arithmetic";
 const char* const A = "The Velvet Abacus";
 const char* const L = "Tin Almanac";
 
-const char* const LongLrc =
-    "[00:01.00]Lanterns hum below the pier\n"
-    "[00:04.50]Copper gulls are counting tides\n"
-    "[00:09.25]Nobody folds the morning twice\n"
-    "[00:12.00]A longer line that makes the frame pass 127 bytes\n"
-    "[00:13.00]A longer line that makes the frame pass 127 bytes\n"
-    "[00:14.00]A longer line that makes the frame pass 127 bytes\n"
-    "[00:15.00]A longer line that makes the frame pass 127 bytes\n"
-    "[00:16.00]A longer line that makes the frame pass 127 bytes\n"
-    "[00:17.00]A longer line that makes the frame pass 127 bytes\n"
-    "[00:18.00]A longer line that makes the frame pass 127 bytes\n"
-    "[00:19.00]A longer line that makes the frame pass 127 bytes\n";
+const char* const LongLrc = "[00:01.00]Lanterns hum below the pier\n"
+                            "[00:04.50]Copper gulls are counting tides\n"
+                            "[00:09.25]Nobody folds the morning twice\n"
+                            "[00:12.00]A longer line that makes the frame pass 127 bytes\n"
+                            "[00:13.00]A longer line that makes the frame pass 127 bytes\n"
+                            "[00:14.00]A longer line that makes the frame pass 127 bytes\n"
+                            "[00:15.00]A longer line that makes the frame pass 127 bytes\n"
+                            "[00:16.00]A longer line that makes the frame pass 127 bytes\n"
+                            "[00:17.00]A longer line that makes the frame pass 127 bytes\n"
+                            "[00:18.00]A longer line that makes the frame pass 127 bytes\n"
+                            "[00:19.00]A longer line that makes the frame pass 127 bytes\n";
 const char* const LongRows = "00:01 Lanterns hum below the pier|00:05 Copper gulls are counting "
                              "tides|00:09 Nobody folds the morning twice|"
                              "00:12 A longer line that makes the frame pass 127 bytes|"
@@ -186,10 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "[00:02.00]Moths in overcoats\n[00:06.00]Sweep the stairs\n",
                  "00:02 Moths in overcoats|00:06 Sweep the stairs|", "Western", "", T, A, L, ""},
         SongCase{"sylt-kinds.mp3", "ID3v2 SYLT", nullptr, nullptr, "Western", "", T, A, L, ""},
-        SongCase{"uslt-utf16.mp3", "ID3v2 USLT", CyrillicLrc, CyrillicRows, "Russian", "", T, A,
-                 L, ""},
-        SongCase{"uslt-empty-desc.mp3", "ID3v2 USLT", nullptr, nullptr, "Western", "", T, A, L,
+        SongCase{"uslt-utf16.mp3", "ID3v2 USLT", CyrillicLrc, CyrillicRows, "Russian", "", T, A, L,
                  ""},
+        SongCase{"uslt-empty-desc.mp3", "ID3v2 USLT", nullptr, nullptr, "Western", "", T, A, L, ""},
         SongCase{"v24-plain-sizes.mp3", "ID3v2 USLT", LongLrc, LongRows, "Western", "", T, A, L,
                  ""},
         SongCase{"v22-slt.mp3", "ID3v2.2 SLT", nullptr, nullptr, "Western", "ID3v2.2 ULT", T, "",
@@ -214,7 +197,17 @@ INSTANTIATE_TEST_SUITE_P(
         SongCase{"damaged-sylt.mp3", "", nullptr, nullptr, "Western", "", T, A, L,
                  "ID3v2 SYLT holds no timed text"},
         SongCase{"damaged-asf.wma", "", nullptr, nullptr, "Western", "", T, "", "",
-                 "ASF WM/Lyrics_Synchronised is damaged: its lyric data runs past its end"}));
+                 "ASF WM/Lyrics_Synchronised is damaged: its lyric data runs past its end"}),
+    [](const testing::TestParamInfo<SongCase>& info) {
+        // The file's name in letters and digits, so a failure names its song.
+        std::string name;
+        for (const char* p = info.param.File; *p != '\0'; ++p) {
+            bool letter =
+                (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
+            name += letter ? *p : '_';
+        }
+        return name;
+    });
 
 TEST(ReadsSong, AFileThatIsNoSongIsUnreadableWithItsReason) {
     struct Case {
