@@ -9,7 +9,7 @@ void MakeFolders(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // The whole file appended to `bytes`; false when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
-bool FileExists(const std::string& path);
+bool HostFileExists(const std::string& path);
 // A fresh, empty folder in the temporary folder, named `prefix` and something unique.
 std::string NewTempFolder(const char* prefix);
 // An absolute path of the build machine ("/home/...") as Wine names it (drive Z:); any other

@@ -115,8 +115,15 @@ void SetProxy(HttpClient* client, HINTERNET request) {
     WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
 }
 
+// Wine's WinHTTP reports the socket's own timeout (WSAETIMEDOUT) where Windows says
+// ERROR_WINHTTP_TIMEOUT; both are a wait that ran out.
+const DWORD SocketTimedOut = 10060;
+
 void Fail(HttpResult* result, DWORD error) {
-    result->TimedOut = error == ERROR_WINHTTP_TIMEOUT;
+    result->TimedOut = error == ERROR_WINHTTP_TIMEOUT || error == SocketTimedOut;
+    if (error == SocketTimedOut) {
+        error = ERROR_WINHTTP_TIMEOUT;
+    }
     result->Failure = SystemText(error);
 }
 

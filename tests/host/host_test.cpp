@@ -188,7 +188,7 @@ TEST_F(Host, PlaylistPositionWritesThePlaylistFileNamedByTheVersion) {
         EXPECT_EQ(root + c.written, HostPlaylistFilePath());
         OnAnotherThread([] { QueryPlaylistPosition(HostWindow()); });
         EXPECT_EQ(expected, ReadTestFile(root + c.written)) << c.version;
-        EXPECT_FALSE(FileExists(root + c.notWritten)) << c.version;
+        EXPECT_FALSE(HostFileExists(root + c.notWritten)) << c.version;
         if (c.version >= 5812) {
             EXPECT_EQ("\xEF\xBB\xBF" + expected, ReadTestFile(root + "Winamp.m3u8"));
         }
@@ -197,7 +197,7 @@ TEST_F(Host, PlaylistPositionWritesThePlaylistFileNamedByTheVersion) {
     // Written again only after the playlist changed, as the player does.
     RemoveTestFile(root + "winamp.pl");
     OnAnotherThread([] { QueryPlaylistPosition(HostWindow()); });
-    EXPECT_FALSE(FileExists(root + "winamp.pl"));
+    EXPECT_FALSE(HostFileExists(root + "winamp.pl"));
 }
 
 TEST_F(Host, PlaylistFileCanBeLeftUnwritten) {
@@ -206,7 +206,7 @@ TEST_F(Host, PlaylistFileCanBeLeftUnwritten) {
     int index = -1;
     OnAnotherThread([&] { index = QueryPlaylistPosition(HostWindow()); });
     EXPECT_EQ(0, index);
-    EXPECT_FALSE(FileExists(HostPlaylistFilePath()));
+    EXPECT_FALSE(HostFileExists(HostPlaylistFilePath()));
 }
 
 TEST_F(Host, TheLocatorOnAnotherThreadFindsTheSongThroughThePlaylistFile) {
@@ -303,7 +303,7 @@ TEST_F(Host, ANameTheAnsiCodePageCannotHoldComesAsItsShortNameOrWithQuestionMark
     std::string shortName = HostEntryFileAnswer(0);
     EXPECT_EQ(std::string::npos, shortName.find('?')) << shortName;
     EXPECT_NE(folder + "??.mp3", shortName);
-    EXPECT_TRUE(FileExists(shortName)) << "the short name opens the song: " << shortName;
+    EXPECT_TRUE(HostFileExists(shortName)) << "the short name opens the song: " << shortName;
     // Without a file there is no short name: the name comes with '?' for what is lost.
     EXPECT_EQ(folder + "??.mp3", HostEntryFileAnswer(1));
 
@@ -334,7 +334,7 @@ protected:
 };
 
 TEST_F(HostWithPlugin, LoadsTheInstalledCopyAndFillsInTheModule) {
-    EXPECT_TRUE(FileExists(installed()));
+    EXPECT_TRUE(HostFileExists(installed()));
     HMODULE loadedModule = GetModuleHandleA(installed().c_str());
     ASSERT_NE(nullptr, loadedModule);
     EXPECT_EQ(reinterpret_cast<HINSTANCE>(loadedModule), module->ModuleInstance);
