@@ -468,11 +468,19 @@ void GetOneSong(Job* job, const std::string& path, SongResult* result) {
         }
         return;
     }
+    // What the sources said is no reason once a lyric is written; what the writing met (an
+    // embed refused before the .txt was written) is worth telling beside it.
+    std::string sources = result->Reason;
+    result->Reason.clear();
     if (!WriteWherePluginLooks(*job, song, before, lyric, result)) {
+        result->Reason = sources + (sources.empty() ? "" : "; ") + result->Reason;
         result->Shows = shows;
         return;
     }
     DescribeLyric(lyric, job->Options->DryRun, result);
+    if (!result->Reason.empty()) {
+        result->Detail += "; " + result->Reason;
+    }
     result->Outcome = outcome;
     result->Reason.clear();
     // A dry run tells what the real run would leave; a song no name reaches cannot be looked

@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """sorivel-lyrics get, run under Wine as a user runs it, on a small library of real files.
 
-The songs are tagged by mutagen, a real tagger; the lyric service is a replay server on
-127.0.0.1 that answers in the service's shapes and counts what it is asked. Every lyric the
+The songs are tagged by mutagen, a real tagger; the lyric service is the replay server
+(scripts/lrclib-replay) on 127.0.0.1, answering from get_replay.json and logging every request. Every lyric the
 program writes is read back by the plug-in's own reader (the program's `where` and `check`
 commands run the plug-in's lookup and parser), and every file that was there before is
 compared byte for byte afterwards.
 
-usage: get_test.py sorivel-lyrics.exe
+usage: get_test.py sorivel-lyrics.exe hold_file.exe
 """
 import csv
 import io
@@ -17,15 +17,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
+import time
 import unittest
-import urllib.parse
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from mutagen.flac import FLAC
 from mutagen.id3 import ID3, SYLT, TIT2, TPE1, TALB, USLT, Encoding
 
 EXE = None
+HOLD = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPLAY = os.path.join(HERE, "..", "..", "scripts", "lrclib-replay")
 # A frame of MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, silent: enough for every tag reader to take
 # the file for an MP3 of a few seconds.
 MP3_FRAME = b"\xff\xfb\x90\x64" + bytes(413)
@@ -50,51 +51,6 @@ def make_flac(path):
     info[10:18] = value.to_bytes(8, "big")
     with open(path, "wb") as f:
         f.write(b"fLaC" + b"\x80" + (34).to_bytes(3, "big") + bytes(info))
-
-
-# The replay server's catalogue: (artist, title) -> synced lyric, in the service's record shape.
-SYNCED = {
-    ("Artist One", "Online Song"): "[00:01.20]Paper boats on a copper sea\n[00:04.70]Counting"
-    " the bells of a town asleep\n",
-    ("Band", "Locked Song"): "[00:02.00]Windows of salt, doors of rain\n[00:05.50]Knock twice"
-    " and wait\n",
-    ("Kite Choir", "Far Letters"): "[00:01.00]Вечер Ящик\n[00:03.00]紙の舟 drifts by\n",
-    ("\u5c71\u7530", "\u6b4c"): "[00:01.00]Quiet lanterns\n[00:03.00]Over the ford\n",
-}
-
-
-class Replay(BaseHTTPRequestHandler):
-    log = []
-    limit = 400  # requests the server answers before it stops answering
-
-    def do_GET(self):
-        url = urllib.parse.urlparse(self.path)
-        q = {k: v[0] for k, v in urllib.parse.parse_qs(url.query).items()}
-        Replay.log.append((url.path, q))
-        if len(Replay.log) > Replay.limit:
-            self.send_error(503)
-            return
-        key = (q.get("artist_name", ""), q.get("track_name", ""))
-        lyric = SYNCED.get(key)
-        record = {"id": 7, "trackName": key[1], "artistName": key[0], "albumName": "x",
-                  "duration": 3.0, "instrumental": False, "plainLyrics": "words",
-                  "syncedLyrics": lyric}
-        if url.path == "/api/search":
-            body, status = json.dumps([record] if lyric else []), 200
-        elif lyric:
-            body, status = json.dumps(record), 200
-        else:
-            body, status = json.dumps({"message": "Failed to find specified track",
-                                       "name": "TrackNotFound", "statusCode": 404}), 404
-        data = body.encode()
-        self.send_response(status)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def log_message(self, *args):
-        pass
 
 
 def run(args, env_extra=None, timeout=120):
@@ -135,14 +91,30 @@ def read_report(path):
 class GetTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = ThreadingHTTPServer(("127.0.0.1", 0), Replay)
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.url = "http://127.0.0.1:%d" % cls.server.server_address[1]
+        cls.work = tempfile.mkdtemp(prefix="sorivel-get-replay-")
+        cls.log = os.path.join(cls.work, "requests.log")
+        port_file = os.path.join(cls.work, "port")
+        cls.server = subprocess.Popen(
+            [sys.executable, REPLAY, "--answers", os.path.join(HERE, "get_replay.json"), "--log",
+             cls.log, "--port-file", port_file, "--lifetime", "800", "--max-requests", "400"])
+        for _ in range(200):
+            if os.path.exists(port_file):
+                break
+            time.sleep(0.05)
+        with open(port_file) as f:
+            cls.url = "http://127.0.0.1:%d" % int(f.read())
         cls.misses = os.path.join(wine_appdata(), "Sorivel", "lrclib-misses.txt")
 
     @classmethod
     def tearDownClass(cls):
-        cls.server.shutdown()
+        cls.server.terminate()
+        cls.server.wait(timeout=30)
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def requests(self):
+        """The requests the service was asked since the test began, as request targets."""
+        with open(self.log, encoding="utf-8") as f:
+            return [line.split("\t")[1] for line in f.read().splitlines()][self.asked_before:]
 
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="sorivel-get-")
@@ -155,7 +127,8 @@ class GetTest(unittest.TestCase):
             os.remove(self.misses)
         self.ini = os.path.join(self.root, "plugin.ini")
         self.write_ini()
-        Replay.log = []
+        self.asked_before = 0
+        self.asked_before = len(self.requests())
 
     def tearDown(self):
         subprocess.run(["chattr", "-R", "-i", self.root], capture_output=True)
@@ -260,13 +233,15 @@ class GetTest(unittest.TestCase):
             self.assertIn("[00:01]Quiet lanterns", text)
         else:
             self.assertTrue(row[3].lower().endswith(".txt"), row)
+        shows, out = self.plugin_shows(self.song("\u5c71\u7530 - \u6b4c.mp3"))
+        self.assertTrue(shows, out)
 
         # Run again: everything found stays as it is and the service is not asked again.
-        asked = len(Replay.log)
+        asked = len(self.requests())
         found = snapshot(self.root)
         status, out = self.get(unix_to_wine(os.path.join(self.root, "Music")))
         self.assertEqual(status, 1, out)
-        self.assertEqual(len(Replay.log), asked, Replay.log[asked:])
+        self.assertEqual(self.requests()[asked:], [])
         again = read_report(os.path.join(self.root, "report.csv"))
         for name in ["Shown.mp3", "Rejected.mp3", "Tagged.mp3", "Artist One - Online Song.mp3"]:
             self.assertEqual(again[name][1], "already", again[name])
@@ -289,7 +264,7 @@ class GetTest(unittest.TestCase):
         make_mp3(self.song("Artist One - Online Song.mp3"))
         status, out = self.get("--offline", unix_to_wine(self.music))
         self.assertEqual(status, 1, out)
-        self.assertEqual(Replay.log, [])
+        self.assertEqual(self.requests(), [])
         report = read_report(os.path.join(self.root, "report.csv"))
         self.assertEqual(report["Artist One - Online Song.mp3"][1], "none")
 
@@ -335,12 +310,40 @@ class GetTest(unittest.TestCase):
             f.write(mine)
         status, out = self.get(unix_to_wine(song))
         self.assertEqual(status, 0, out)
-        self.assertEqual(Replay.log, [])
+        self.assertEqual(self.requests(), [])
         with open(self.song("Artist One - Online Song.txt"), "rb") as f:
             self.assertEqual(f.read(), mine)
         status, out = self.get("--force", unix_to_wine(song))
         self.assertEqual(status, 0, out)
         self.assertIn("Paper boats", self.timeline(self.song("Artist One - Online Song.txt")))
+
+    def test_song_in_use(self):
+        # A song another program holds open without sharing cannot take the tag: the lyric goes
+        # into the .txt beside it, the song stays as it is, and the next song is done too.
+        song = self.song("Artist One - Online Song.mp3")
+        make_mp3(song)
+        make_mp3(self.song("Band - Locked Song.mp3"))
+        with open(song, "rb") as f:
+            original = f.read()
+        release = os.path.join(self.root, "release")
+        holder = subprocess.Popen(["wine", HOLD, unix_to_wine(song), unix_to_wine(release)],
+                                  stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            status, out = self.get("--embed", unix_to_wine(self.music))
+        finally:
+            open(release, "w").close()
+            holder.wait(timeout=60)
+            holder.stdout.close()
+        self.assertEqual(status, 0, out)
+        report = read_report(os.path.join(self.root, "report.csv"))
+        row = report["Artist One - Online Song.mp3"]
+        self.assertEqual(row[1], "online", row)
+        self.assertTrue(row[3].endswith("Artist One - Online Song.txt"), row)
+        self.assertIn("embed: ", row[2])
+        with open(song, "rb") as f:
+            self.assertEqual(f.read(), original)
+        self.assertEqual(report["Band - Locked Song.mp3"][1], "online")
 
     def test_usage(self):
         for args in [["get"], ["get", "--bogus", "x"], ["get", "--ini"]]:
@@ -353,4 +356,5 @@ class GetTest(unittest.TestCase):
 
 if __name__ == "__main__":
     EXE = sys.argv.pop(1)
+    HOLD = sys.argv.pop(1)
     unittest.main(verbosity=2)
