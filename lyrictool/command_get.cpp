@@ -53,13 +53,6 @@ const char GetHelp[] =
     "Ctrl+C stops after the song in hand. Exit status: 0 when every song ends with a lyric\r\n"
     "the plug-in shows, 1 when some do not, 2 on a usage error.\r\n";
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return text;
-}
-
 std::string BaseName(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -138,8 +131,7 @@ std::string PluginBase(const std::string& pluginName) {
 // The plug-in's name of the .txt in the lyrics folder, as its lookup tried it.
 std::string LyricDirText(const Lookup& lookup) {
     for (const Attempt& a : lookup.Attempts) {
-        if (a.Place == PlaceLyricDir && a.Name.size() > 3 &&
-            Lower(a.Name.substr(a.Name.size() - 3)) == "txt") {
+        if (a.Place == PlaceLyricDir && Extension(a.Name) == ".txt") {
             return a.Name;
         }
     }
@@ -287,10 +279,10 @@ bool FromOnline(Job* job, const Song& song, const SongFacts& facts, Lyric* lyric
     }
     job->OnlineGone = answer.Outcome == OnlineUnreachable;
     std::string words = OnlineWords(answer);
-    AddReason(result, "online: " + words +
-                          (answer.Reason.empty() || answer.Reason == words ? ""
-                                                                           : " (" + answer.Reason +
-                                                                                 ")"));
+    AddReason(
+        result,
+        "online: " + words +
+            (answer.Reason.empty() || answer.Reason == words ? "" : " (" + answer.Reason + ")"));
     return false;
 }
 
@@ -397,8 +389,8 @@ void DescribeLyric(const Lyric& lyric, bool dryRun, SongResult* result) {
     result->Replaced = lyric.Replaced;
     result->Detail = lyric.From + ": " + std::to_string(lyric.View.Count) + " entries";
     if (lyric.Replaced > 0) {
-        result->Detail += ", " + std::to_string(lyric.Replaced) +
-                          " characters the charset lacks written as '?'";
+        result->Detail +=
+            ", " + std::to_string(lyric.Replaced) + " characters the charset lacks written as '?'";
     }
     if (dryRun) {
         result->Detail += " (dry run: would write " + result->Written + ")";
@@ -410,7 +402,8 @@ bool ShowsAlready(const Song& song, Lookup* lookup, std::string* where) {
         RunPluginLookup(song.PluginName, lookup);
         if (lookup->Shows && !lookup->Attempts.empty()) {
             const Attempt& shown = lookup->Attempts.back();
-            *where = shown.Place == PlaceTag ? "the song's Lyrics3 tag" : Utf8FromAnsi(shown.Name.c_str());
+            *where = shown.Place == PlaceTag ? "the song's Lyrics3 tag"
+                                             : Utf8FromAnsi(shown.Name.c_str());
         }
         return lookup->Shows;
     }
@@ -419,7 +412,8 @@ bool ShowsAlready(const Song& song, Lookup* lookup, std::string* where) {
     std::string bytes, field, why;
     SongTags tags;
     PluginView view;
-    if (!Settings.WithinMP3 || !song.IsMp3 || !ReadWholeFile(song.Path, MaxReadSong, &bytes, &why)) {
+    if (!Settings.WithinMP3 || !song.IsMp3 ||
+        !ReadWholeFile(song.Path, MaxReadSong, &bytes, &why)) {
         return false;
     }
     FindSongTags(bytes, &tags);
@@ -495,8 +489,8 @@ void GetOneSong(Job* job, const std::string& path, SongResult* result) {
     result->Shows = after.Shows;
     if (!after.Shows) {
         result->Outcome = GotNone;
-        AddReason(result, "wrote " + result->Written +
-                              ", yet the plug-in does not show it: \"" + after.Status + "\"");
+        AddReason(result, "wrote " + result->Written + ", yet the plug-in does not show it: \"" +
+                              after.Status + "\"");
     }
 }
 
@@ -549,7 +543,7 @@ BOOL WINAPI StopAfterThisSong(DWORD event) {
 
 const char* GetOutcomeName(int outcome) {
     static const char* const Names[GetOutcomeCount] = {"already", "converted", "tags", "online",
-                                                        "none"};
+                                                       "none"};
     return outcome >= 0 && outcome < GetOutcomeCount ? Names[outcome] : "none";
 }
 
@@ -564,10 +558,9 @@ bool RunGetJob(const GetOptions& options, const GetWatcher& watcher,
         *why = "the plug-in's settings cannot be read";
         return false;
     }
-    Job job = {&options, {CodePageOfRow(CharsetRowIndex(Settings.Language)), true}, nullptr,
-               false};
-    if (!options.Offline && !OpenOnlineSession(options.Server, options.RetryMisses, &job.Online,
-                                               why)) {
+    Job job = {&options, {CodePageOfRow(CharsetRowIndex(Settings.Language)), true}, nullptr, false};
+    if (!options.Offline &&
+        !OpenOnlineSession(options.Server, options.RetryMisses, &job.Online, why)) {
         return false;
     }
     // A dry run writes nothing, the memory of misses included: it reads the memory, asks about

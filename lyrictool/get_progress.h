@@ -6,10 +6,10 @@
 #include "lyrictool/get.h"
 
 struct ConsoleProgress {
-    bool Live;           // standard output is a console: the line is rewritten in place
+    bool Live; // standard output is a console: the line is rewritten in place
     HANDLE Out;
     size_t Counts[GetOutcomeCount];
-    size_t Drawn;        // characters of the line last drawn, to blank what a shorter one leaves
+    size_t Drawn; // characters of the line last drawn, to blank what a shorter one leaves
 };
 
 void StartConsoleProgress(ConsoleProgress* progress);

@@ -33,8 +33,8 @@ bool WriteGetReport(const std::string& path, const std::vector<SongResult>& resu
                     std::string* why) {
     std::string csv = "\xEF\xBB\xBFsong,outcome,detail,written file,reason\r\n";
     for (const SongResult& r : results) {
-        csv += CsvField(r.Song) + "," + GetOutcomeName(r.Outcome) + "," + CsvField(r.Detail) +
-               "," + CsvField(r.Written) + "," + CsvField(r.Reason) + "\r\n";
+        csv += CsvField(r.Song) + "," + GetOutcomeName(r.Outcome) + "," + CsvField(r.Detail) + "," +
+               CsvField(r.Written) + "," + CsvField(r.Reason) + "\r\n";
     }
     return WriteFileSafely(path, csv, true, nullptr, why);
 }
@@ -54,8 +54,9 @@ std::string GetSummary(const std::vector<SongResult>& results, bool cancelled) {
     text += std::to_string(results.size()) + " songs:\r\n";
     for (int k = 0; k < GetOutcomeCount; ++k) {
         std::string count = std::to_string(counts[k]);
-        text += "  " + Padded(GetOutcomeName(k), 10) + std::string(count.size() < 6 ? 6 - count.size() : 0, ' ') +
-                count + "  " + Meaning[k] + "\r\n";
+        text += "  " + Padded(GetOutcomeName(k), 10) +
+                std::string(count.size() < 6 ? 6 - count.size() : 0, ' ') + count + "  " +
+                Meaning[k] + "\r\n";
     }
     if (counts[GotNone] > 0) {
         text += "without a lyric the plug-in shows:\r\n";

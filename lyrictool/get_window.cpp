@@ -69,8 +69,8 @@ DWORD WINAPI RunJob(void*) {
         std::string folderWhy;
         if (!MakeFoldersFor(Job.Options.Report, &folderWhy) ||
             !WriteGetReport(Job.Options.Report, results, &why)) {
-            summary += "\r\nthe report could not be written: " +
-                       (folderWhy.empty() ? why : folderWhy);
+            summary +=
+                "\r\nthe report could not be written: " + (folderWhy.empty() ? why : folderWhy);
             Job.Options.Report.clear();
         } else {
             summary += "\r\nthe report: " + Job.Options.Report;
@@ -104,10 +104,10 @@ std::string ReportPath() {
     return path + "Sorivel\\get-report.csv";
 }
 
-HWND Child(HWND window, const wchar_t* kind, const wchar_t* text, DWORD style, int id, int x,
-           int y, int w, int h) {
-    HWND control = CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
-                                   window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+HWND Child(HWND window, const wchar_t* kind, const wchar_t* text, DWORD style, int id, int x, int y,
+           int w, int h) {
+    HWND control = CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, window,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                    GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
@@ -122,14 +122,13 @@ LRESULT OnCreate(HWND window) {
     Child(window, L"STATIC", L"Looking for songs\x2026", SS_LEFT | SS_PATHELLIPSIS, IDC_GET_SONG,
           12, 12, WindowWidth - 40, 18);
     Child(window, L"STATIC", L"", SS_LEFT, IDC_GET_COUNTS, 12, 34, WindowWidth - 40, 18);
-    Child(window, PROGRESS_CLASSW, L"", PBS_SMOOTH, IDC_GET_PROGRESS, 12, 58, WindowWidth - 40,
-          18);
+    Child(window, PROGRESS_CLASSW, L"", PBS_SMOOTH, IDC_GET_PROGRESS, 12, 58, WindowWidth - 40, 18);
     HWND summary = Child(window, L"EDIT", L"",
                          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER,
                          IDC_GET_SUMMARY, 12, 86, WindowWidth - 40, 170);
     ShowWindow(summary, SW_HIDE);
-    Child(window, L"BUTTON", L"Open report", BS_PUSHBUTTON, IDC_GET_OPEN_REPORT,
-          WindowWidth - 248, 264, 110, 26);
+    Child(window, L"BUTTON", L"Open report", BS_PUSHBUTTON, IDC_GET_OPEN_REPORT, WindowWidth - 248,
+          264, 110, 26);
     ShowWindow(GetDlgItem(window, IDC_GET_OPEN_REPORT), SW_HIDE);
     Child(window, L"BUTTON", L"Cancel", BS_DEFPUSHBUTTON, IDC_GET_CANCEL, WindowWidth - 128, 264,
           100, 26);
@@ -145,15 +144,14 @@ LRESULT OnProgress(HWND window) {
     LeaveCriticalSection(&Job.Lock);
     SetChildText(window, IDC_GET_SONG, song);
     SetChildText(window, IDC_GET_COUNTS,
-                 std::to_string(done) + " of " + std::to_string(total) + " songs: " +
-                     std::to_string(found) + " found, " + std::to_string(none) + " none, " +
-                     std::to_string(already) + " shown already");
+                 std::to_string(done) + " of " + std::to_string(total) +
+                     " songs: " + std::to_string(found) + " found, " + std::to_string(none) +
+                     " none, " + std::to_string(already) + " shown already");
     // The bar counts in songs; a library beyond its 16-bit range is scaled down.
     size_t scale = total / 30000 + 1;
     SendDlgItemMessageW(window, IDC_GET_PROGRESS, PBM_SETRANGE32, 0,
                         static_cast<LPARAM>(total / scale));
-    SendDlgItemMessageW(window, IDC_GET_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(done / scale),
-                        0);
+    SendDlgItemMessageW(window, IDC_GET_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(done / scale), 0);
     return 0;
 }
 
@@ -199,8 +197,8 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
         StopOrClose(window);
         break;
     case IDC_GET_OPEN_REPORT:
-        ShellExecuteW(window, L"open", Widen(Job.Options.Report).c_str(), nullptr,
-                      nullptr, SW_SHOWNORMAL);
+        ShellExecuteW(window, L"open", Widen(Job.Options.Report).c_str(), nullptr, nullptr,
+                      SW_SHOWNORMAL);
         break;
     }
     return 0;

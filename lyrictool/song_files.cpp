@@ -8,8 +8,8 @@ namespace {
 // The player's own formats and those its common input plug-ins add; the tag reader reads them
 // all, and a song without tags is still worth asking the service about by its file name.
 const char* const SongExtensions[] = {
-    ".mp3", ".mp2", ".mp1", ".aac", ".m4a", ".m4b", ".mp4", ".flac", ".ogg", ".oga", ".opus",
-    ".spx", ".wma", ".asf", ".wav", ".aif", ".aiff", ".ape", ".wv",  ".mpc", ".tta",
+    ".mp3", ".mp2", ".mp1", ".aac", ".m4a", ".m4b",  ".mp4", ".flac", ".ogg", ".oga", ".opus",
+    ".spx", ".wma", ".asf", ".wav", ".aif", ".aiff", ".ape", ".wv",   ".mpc", ".tta",
 };
 
 void KeepSong(const std::string& path, void* context) {
@@ -19,8 +19,8 @@ void KeepSong(const std::string& path, void* context) {
 }
 
 bool PathBefore(const std::string& a, const std::string& b) {
-    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, Widen(a).c_str(), -1,
-                          Widen(b).c_str(), -1) == CSTR_LESS_THAN;
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, Widen(a).c_str(), -1, Widen(b).c_str(),
+                          -1) == CSTR_LESS_THAN;
 }
 } // namespace
 

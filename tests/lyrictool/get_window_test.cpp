@@ -72,8 +72,7 @@ TEST(GetWindow, DroppedFolderRunsGetInAProgressWindowThenShowsTheSummaryAndRepor
             return std::wstring(title) == L"sorivel-lyrics: done";
         }));
         std::string counts = Utf8(ControlText(window, IDC_GET_COUNTS));
-        EXPECT_NE(counts.find("2 of 2 songs: 1 found, 0 none, 1 shown already"),
-                  std::string::npos)
+        EXPECT_NE(counts.find("2 of 2 songs: 1 found, 0 none, 1 shown already"), std::string::npos)
             << counts;
         std::string summary = Utf8(ControlText(window, IDC_GET_SUMMARY));
         EXPECT_NE(summary.find("converted      1"), std::string::npos) << summary;
@@ -82,8 +81,8 @@ TEST(GetWindow, DroppedFolderRunsGetInAProgressWindowThenShowsTheSummaryAndRepor
 
         size_t at = summary.find("the report: ");
         ASSERT_NE(at, std::string::npos) << summary;
-        std::string report = ReadNamedFile(summary.substr(at + 12, summary.find('\r', at) -
-                                                                       at - 12));
+        std::string report =
+            ReadNamedFile(summary.substr(at + 12, summary.find('\r', at) - at - 12));
         EXPECT_EQ(report.compare(0, 3, "\xEF\xBB\xBF"), 0);
         EXPECT_NE(report.find("Rejected.mp3,converted,"), std::string::npos) << report;
         EXPECT_NE(report.find("Shown.mp3,already,"), std::string::npos) << report;
