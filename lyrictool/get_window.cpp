@@ -60,6 +60,7 @@ DWORD WINAPI RunJob(void*) {
     if (!RunGetJob(Job.Options, GetWatcher{Starting, Finished, nullptr}, &results, &why)) {
         summary = why;
         status = ExitUsage;
+        Job.Options.Report.clear();
     } else {
         summary = GetSummary(results, GetCancelled != 0);
         for (const SongResult& r : results) {
@@ -126,6 +127,10 @@ LRESULT OnCreate(HWND window) {
     HWND summary = Child(window, L"EDIT", L"",
                          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER,
                          IDC_GET_SUMMARY, 12, 86, WindowWidth - 40, 170);
+    // The summary is a table: its columns line up in a fixed-pitch face (a stock object, never
+    // released).
+    SendMessageW(summary, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)),
+                 FALSE);
     ShowWindow(summary, SW_HIDE);
     Child(window, L"BUTTON", L"Open report", BS_PUSHBUTTON, IDC_GET_OPEN_REPORT, WindowWidth - 248,
           264, 110, 26);
