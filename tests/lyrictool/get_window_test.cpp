@@ -39,6 +39,51 @@ std::string Utf8(const std::wstring& wide) {
     text.resize(text.size() - 1);
     return text;
 }
+// Starts the program as Explorer does with a folder dropped on it: in a console of its own.
+// Nothing here needs the service; were it asked, it would meet a port where nothing listens.
+PROCESS_INFORMATION DropFolder(const std::string& folder) {
+    SetEnvironmentVariableW(L"SORIVEL_LRCLIB_URL", L"http://127.0.0.1:9");
+    std::wstring command = L"\"" + WideOf(ProgramPath()) + L"\" \"" + WideOf(folder) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                        nullptr, nullptr, &startup, &process)) {
+        process.hProcess = nullptr;
+    }
+    SetEnvironmentVariableW(L"SORIVEL_LRCLIB_URL", nullptr);
+    return process;
+}
+
+HWND WaitForGetWindow() {
+    HWND window = nullptr;
+    WaitFor(30000, [&] {
+        window = FindWindowW(L"SorivelGetWindow", nullptr);
+        return window != nullptr;
+    });
+    return window;
+}
+
+bool WaitUntilDone(HWND window) {
+    return WaitFor(60000, [&] {
+        wchar_t title[128] = {};
+        GetWindowTextW(window, title, 128);
+        return std::wstring(title) == L"sorivel-lyrics: done";
+    });
+}
+
+// Waits for the program's end and gives its exit status (99 when it had to be stopped).
+DWORD EndOf(PROCESS_INFORMATION process) {
+    DWORD status = 99;
+    if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &status);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return status;
+}
 } // namespace
 
 TEST(GetWindow, DroppedFolderRunsGetInAProgressWindowThenShowsTheSummaryAndReport) {
@@ -48,29 +93,13 @@ TEST(GetWindow, DroppedFolderRunsGetInAProgressWindowThenShowsTheSummaryAndRepor
     WriteTestFile(music + "Rejected.mp3", std::string(4000, '\0'));
     WriteTestFile(music + "Rejected.lrc", "[00:01.40]Green tin roof\n[00:02.60]Rattles in June\n");
 
-    // Nothing here needs the service; were it asked, it must be a port where nothing listens.
-    SetEnvironmentVariableW(L"SORIVEL_LRCLIB_URL", L"http://127.0.0.1:9");
-    std::wstring command = L"\"" + WideOf(ProgramPath()) + L"\" \"" +
-                           WideOf(music.substr(0, music.size() - 1)) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                               nullptr, nullptr, &startup, &process));
-    SetEnvironmentVariableW(L"SORIVEL_LRCLIB_URL", nullptr);
-
-    HWND window = nullptr;
-    EXPECT_TRUE(WaitFor(30000, [&] {
-        window = FindWindowW(L"SorivelGetWindow", nullptr);
-        return window != nullptr;
-    }));
+    PROCESS_INFORMATION process = DropFolder(music.substr(0, music.size() - 1));
+    ASSERT_NE(process.hProcess, nullptr);
+    HWND window = WaitForGetWindow();
+    EXPECT_NE(window, nullptr);
     if (window) {
         EXPECT_EQ(ClassOf(GetDlgItem(window, IDC_GET_PROGRESS)), L"msctls_progress32");
-        wchar_t title[128] = {};
-        EXPECT_TRUE(WaitFor(60000, [&] {
-            GetWindowTextW(window, title, 128);
-            return std::wstring(title) == L"sorivel-lyrics: done";
-        }));
+        EXPECT_TRUE(WaitUntilDone(window));
         std::string counts = Utf8(ControlText(window, IDC_GET_COUNTS));
         EXPECT_NE(counts.find("2 of 2 songs: 1 found, 0 none, 1 shown already"), std::string::npos)
             << counts;
@@ -89,16 +118,47 @@ TEST(GetWindow, DroppedFolderRunsGetInAProgressWindowThenShowsTheSummaryAndRepor
 
         SendMessageW(GetDlgItem(window, IDC_GET_CANCEL), BM_CLICK, 0, 0);
     }
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
-    DWORD status = 99;
-    GetExitCodeProcess(process.hProcess, &status);
-    EXPECT_EQ(status, 0u);
-    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_EQ(EndOf(process), 0u);
     EXPECT_NE(ReadTestFile(music + "Rejected.txt").find("[00:01]Green tin roof"),
               std::string::npos);
+}
+
+// Cancel stops after the song in hand: the songs done keep their lyric whole, the rest are left
+// as they were, no temporary file stays behind, and the summary says the run stopped early.
+TEST(GetWindow, CancelStopsAfterTheSongInHandWithNothingHalfWritten) {
+    std::string music = NewTestRoot() + "Many\\";
+    const int songs = 400;
+    for (int k = 0; k < songs; ++k) {
+        std::string name = music + "Song " + std::to_string(1000 + k);
+        WriteTestFile(name + ".mp3", std::string(400, '\0'));
+        WriteTestFile(name + ".lrc", "[00:01.40]Tin bell\n[00:02.60]Rope swing\n");
+    }
+    PROCESS_INFORMATION process = DropFolder(music.substr(0, music.size() - 1));
+    ASSERT_NE(process.hProcess, nullptr);
+    HWND window = WaitForGetWindow();
+    ASSERT_NE(window, nullptr);
+    SendMessageW(GetDlgItem(window, IDC_GET_CANCEL), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntilDone(window));
+    std::string summary = Utf8(ControlText(window, IDC_GET_SUMMARY));
+    EXPECT_NE(summary.find("stopped early"), std::string::npos) << summary;
+    SendMessageW(GetDlgItem(window, IDC_GET_CANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(EndOf(process), 1u);
+
+    int converted = 0;
+    for (int k = 0; k < songs; ++k) {
+        std::string txt = ReadTestFile(music + "Song " + std::to_string(1000 + k) + ".txt");
+        if (!txt.empty()) {
+            EXPECT_NE(txt.find("[00:01]Tin bell\r\n"), std::string::npos) << txt;
+            EXPECT_NE(txt.find("Rope swing\r\n"), std::string::npos) << txt;
+            ++converted;
+        }
+    }
+    EXPECT_LT(converted, songs);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WideOf(music + "*.tmp").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+    }
 }
 #endif
