@@ -7,6 +7,7 @@
 #include <winhttp.h>
 #include <cstdio>
 #include <vector>
+#include "lyrictool/unicode.h"
 
 struct HttpClient {
     HINTERNET Session;
@@ -19,15 +20,6 @@ struct HttpClient {
 };
 
 namespace {
-std::wstring WideOf(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(n > 0 ? n : 0, L'\0');
-    if (n > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
-    }
-    return wide;
-}
-
 std::string SystemText(DWORD error) {
     char number[32];
     snprintf(number, sizeof number, "error %lu", static_cast<unsigned long>(error));
@@ -145,7 +137,6 @@ void ReadBody(HINTERNET request, unsigned limit, HttpResult* result) {
         DWORD got = 0;
         if (!WinHttpReadData(request, chunk.data(), static_cast<DWORD>(chunk.size()), &got)) {
             Fail(result, GetLastError());
-            result->Failure = "the answer was cut short: " + result->Failure;
             return;
         }
         if (got == 0) {
@@ -159,7 +150,7 @@ void ReadBody(HINTERNET request, unsigned limit, HttpResult* result) {
         result->Body.append(chunk.data(), got);
     }
     if (knowsLength && result->Body.size() != announced) {
-        result->Failure = "the answer was cut short";
+        result->Failure = "fewer bytes came than announced";
         return;
     }
     result->Complete = true;
@@ -169,7 +160,7 @@ void ReadBody(HINTERNET request, unsigned limit, HttpResult* result) {
 bool OpenHttpClient(const std::string& baseUrl, const std::string& userAgent, HttpClient** client,
                     std::string* why) {
     *client = nullptr;
-    std::wstring url = WideOf(baseUrl);
+    std::wstring url = Widen(baseUrl);
     URL_COMPONENTS parts;
     ZeroMemory(&parts, sizeof parts);
     parts.dwStructSize = sizeof parts;
@@ -191,7 +182,7 @@ bool OpenHttpClient(const std::string& baseUrl, const std::string& userAgent, Ht
         made->BasePath.pop_back();
     }
     // The proxy is chosen per request (FindProxy), so the session itself goes direct.
-    made->Session = WinHttpOpen(WideOf(userAgent).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
+    made->Session = WinHttpOpen(Widen(userAgent).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY,
                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (!made->Session) {
         *why = "WinHTTP cannot start (" + SystemText(GetLastError()) + ")";
@@ -221,7 +212,7 @@ bool OpenHttpClient(const std::string& baseUrl, const std::string& userAgent, Ht
 void HttpGet(HttpClient* client, const std::string& target, unsigned connectMs, unsigned answerMs,
              unsigned limit, HttpResult* result) {
     *result = HttpResult();
-    std::wstring path = client->BasePath + WideOf(target);
+    std::wstring path = client->BasePath + Widen(target);
     // The target is percent-encoded ASCII already: WinHTTP must send it as it is.
     HINTERNET request =
         WinHttpOpenRequest(client->Connection, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,

@@ -8,6 +8,7 @@
 #include <ctime>
 #include "lyrictool/http.h"
 #include "lyrictool/miss_memory.h"
+#include "lyrictool/unicode.h"
 #include "sorivel_version.h"
 
 namespace {
@@ -31,12 +32,7 @@ std::string BaseUrl(const std::string& serverUrl) {
     if (n == 0 || n >= ARRAYSIZE(value)) {
         return LrclibDefaultUrl;
     }
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, value, -1, nullptr, 0, nullptr, nullptr);
-    std::string url(bytes > 1 ? bytes - 1 : 0, '\0');
-    if (bytes > 1) {
-        WideCharToMultiByte(CP_UTF8, 0, value, -1, &url[0], bytes, nullptr, nullptr);
-    }
-    return url;
+    return Utf8Of(value, n);
 }
 
 const char* OutcomeWords(int outcome) {

@@ -7,29 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include "lyrictool/files.h"
+#include "lyrictool/unicode.h"
 
 namespace {
 const char Header[] = "sorivel lyric service misses 1";
 // A week of misses for a large library is a few hundred KiB; a file far larger is not ours.
 const unsigned MaxMemoryBytes = 8u << 20;
-
-std::wstring WideOf(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(n > 0 ? n : 0, L'\0');
-    if (n > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
-    }
-    return wide;
-}
-
-std::string Utf8Of(const wchar_t* wide) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(n > 1 ? n - 1 : 0, '\0');
-    if (n > 1) {
-        WideCharToMultiByte(CP_UTF8, 0, wide, -1, &text[0], n, nullptr, nullptr);
-    }
-    return text;
-}
 
 bool ReadNumber(const std::string& text, long long* value) {
     if (text.empty() || text.size() > 18 ||
@@ -52,7 +35,7 @@ std::string MissMemoryPath() {
     if (n == 0 || n >= ARRAYSIZE(folder)) {
         return std::string();
     }
-    std::string path = Utf8Of(folder);
+    std::string path = Utf8Of(folder, n);
     if (path.back() != '\\' && path.back() != '/') {
         path += '\\';
     }
@@ -134,7 +117,7 @@ bool SaveMissMemory(MissMemory* memory, std::string* why) {
     }
     std::string folder = FolderOf(memory->Path);
     if (!folder.empty()) {
-        std::wstring wide = WideOf(folder);
+        std::wstring wide = Widen(folder);
         CreateDirectoryW(wide.c_str(), nullptr); // already there is fine; the write says the rest
     }
     if (!WriteFileSafely(memory->Path, FormatMissMemory(*memory), true, nullptr, why)) {

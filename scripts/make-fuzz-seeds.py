@@ -314,6 +314,35 @@ def tag_writer_inputs():
     return seeds
 
 
+# ------------------------------------------ the lyric service's answers (fuzz_lrclib_answer)
+
+
+def lrclib_answer(flags, title, body):
+    return bytes([flags, len(title)]) + title + body
+
+
+def lrclib_answers():
+    record = (b'{"id":7,"trackName":"Moss Engine","artistName":"Quiet Gears","albumName":null,'
+              b'"duration":181.5,"instrumental":false,"plainLyrics":"moss\\ngears",'
+              b'"syncedLyrics":"[00:01.00] moss\\n[00:02.50] gears\\n","extra":{"a":[1]}}')
+    title = b"Moss Engine"
+    get_ok, search_ok, cut = 0x60, 0x68, 0x70  # status 200, length 180 s; search; cut short
+    return {
+        "get-synced": lrclib_answer(get_ok, title, record),
+        "get-plain": lrclib_answer(get_ok, title, b'{"plainLyrics":"words","syncedLyrics":null}'),
+        "get-instrumental": lrclib_answer(get_ok, title, b'{"instrumental":true}'),
+        "search-fit": lrclib_answer(search_ok, title, b"[" + record + b"," + record + b"]"),
+        "search-accents": lrclib_answer(search_ok, b"M\xc3\xb6ss  Engine!", b"[" + record + b"]"),
+        "not-found": lrclib_answer(0x64, title, b'{"message":"x","name":"TrackNotFound","statusCode":404}'),
+        "validation-text": lrclib_answer(0x65, title, b"Failed to deserialize query string"),
+        "gateway-html": lrclib_answer(0x67, title, b"<html><h1>504 Gateway Time-out</h1></html>"),
+        "cut-short": lrclib_answer(cut, title, record[:50]),
+        "garbage": lrclib_answer(get_ok, title, b"}{ crumbs \xff\xfe"),
+        "deep": lrclib_answer(search_ok, title, b"[" * 40 + b"]" * 40),
+        "escapes": lrclib_answer(get_ok, title, b'{"syncedLyrics":"[00:01.00] \\u00e9\\ud83c\\udfb5\\u0000"}'),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -326,6 +355,7 @@ def main():
         "fuzz_scroll": scroll_inputs(),
         "fuzz_convert": lrc_files(),
         "fuzz_tag_writer": tag_writer_inputs(),
+        "fuzz_lrclib_answer": lrclib_answers(),
     }
     for target, seeds in corpora.items():
         folder = os.path.join(out, target)

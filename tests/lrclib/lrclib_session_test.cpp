@@ -47,8 +47,8 @@ std::vector<LoggedRequest> RequestsFor(const std::string& needle) {
         if (tab2 == std::string::npos || line.find(needle) == std::string::npos) {
             continue;
         }
-        found.push_back({atoll(line.substr(0, tab1).c_str()), line.substr(tab1 + 1, tab2 - tab1 - 1),
-                         line.substr(tab2 + 1)});
+        found.push_back({atoll(line.substr(0, tab1).c_str()),
+                         line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
     }
     return found;
 }
@@ -95,15 +95,19 @@ TEST_F(OnlineLookup, FirstQueryNamesTrackArtistAlbumAndLengthAndFindsTheSyncedLy
     EXPECT_NE(std::string::npos, answer.SyncedLrc.find("[00:04.75] The radio hums in moth"));
     std::vector<LoggedRequest> log = RequestsFor("track_name=Paper%20Comet");
     ASSERT_EQ(1u, log.size());
-    EXPECT_EQ("/api/get?track_name=Paper%20Comet&artist_name=Moth%20Radio&album_name=Night%20Ferries"
-              "&duration=187",
-              log[0].Target);
+    EXPECT_EQ(
+        "/api/get?track_name=Paper%20Comet&artist_name=Moth%20Radio&album_name=Night%20Ferries"
+        "&duration=187",
+        log[0].Target);
     EXPECT_EQ(std::string("sorivel-lyrics/") + SORIVEL_VERSION, log[0].Agent);
 }
 
 TEST_F(OnlineLookup, NamesAreSentAsPercentEncodedUtf8AndNullFieldsAreAbsent) {
     // No album: the first query is the one without it; the record's album is null.
-    OnlineAnswer answer = Ask(session, "Caf\xc3\xa9 \xc3\x91" "and\xc3\xba", "S\xc3\xb8ren \xc3\x86lv", "", 120);
+    OnlineAnswer answer = Ask(session,
+                              "Caf\xc3\xa9 \xc3\x91"
+                              "and\xc3\xba",
+                              "S\xc3\xb8ren \xc3\x86lv", "", 120);
     EXPECT_EQ(OnlineSynced, answer.Outcome) << answer.Reason;
     std::vector<LoggedRequest> log = RequestsFor("track_name=Caf%C3%A9");
     ASSERT_EQ(1u, log.size());
@@ -140,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
     Replay, OnlineOutcomes,
     ::testing::Values(
         // plain lyrics from the first query; the other two still look for a synced one
-        OutcomeCase{"Velvet Gravel", "Dune Pockets", "Loose Sand", 150, OnlinePlainOnly, 3, "plain"},
+        OutcomeCase{"Velvet Gravel", "Dune Pockets", "Loose Sand", 150, OnlinePlainOnly, 3,
+                    "plain"},
         OutcomeCase{"Hum of Radiators", "Boiler Room Nine", "Pipes", 240, OnlineInstrumental, 1,
                     "instrumental"},
         OutcomeCase{"Nobody Sings This", "Empty Hall", "Void", 200, OnlineNotFound, 3,
@@ -151,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Static Biscuit", "Crumb Unit", "Tin", 130, OnlineFailed, 3, "not JSON"},
         // a body cut short is neither a server fault nor a timeout: not retried
         OutcomeCase{"Half Kettle", "Steam Twins", "Whistle", 90, OnlineFailed, 1, "cut short"},
-        OutcomeCase{"Enormous Quilt", "Patch Work", "Seams", 300, OnlineNotFound, 3, "2 MiB"}));
+        OutcomeCase{"Enormous Quilt", "Patch Work", "Seams", 300, OnlineNotFound, 3, "2 MiB"},
+        // the same without a length announced: reading stops at the limit
+        OutcomeCase{"Endless Scarf", "Knit Loop", "Wool", 300, OnlineNotFound, 3, "2 MiB"}));
+
+TEST_F(OnlineLookup, BodyInChunksIsReadWhole) {
+    OnlineAnswer answer = Ask(session, "Chunky Soup", "Ladle Band", "Broth", 140);
+    EXPECT_EQ(OnlineSynced, answer.Outcome) << answer.Reason;
+    EXPECT_GT(answer.SyncedLrc.size(), 90000u);
+    EXPECT_EQ('\n', answer.SyncedLrc.back());
+}
 
 TEST_F(OnlineLookup, HtmlErrorPageIsNamedInTheReason) {
     OnlineAnswer answer = Ask(session, "Wired Orchard", "Apple Cable", "Grid", 210);
@@ -201,9 +215,11 @@ TEST_F(OnlineLookup, MissesAreRememberedForAWeekAcrossRunsUnlessRetried) {
     EXPECT_EQ(0, again.Requests);
     CloseOnlineSession(session);
     session = Open(Env("SORIVEL_LRCLIB_URL"), false);
-    EXPECT_EQ(OnlineRememberedMiss, Ask(session, "Forgotten Hymn", "Null Choir", "Quiet", 222).Outcome);
+    EXPECT_EQ(OnlineRememberedMiss,
+              Ask(session, "Forgotten Hymn", "Null Choir", "Quiet", 222).Outcome);
     // Another song is asked about as usual.
-    EXPECT_EQ(OnlineSynced, Ask(session, "Paper Comet", "Moth Radio", "Night Ferries", 187).Outcome);
+    EXPECT_EQ(OnlineSynced,
+              Ask(session, "Paper Comet", "Moth Radio", "Night Ferries", 187).Outcome);
 
     OnlineSession* retrying = Open(Env("SORIVEL_LRCLIB_URL"), true);
     OnlineAnswer retried = Ask(retrying, "Forgotten Hymn", "Null Choir", "Quiet", 222);
@@ -268,6 +284,8 @@ TEST_F(OnlineLookup, ServiceThatKeepsFailingIsGivenUpAfterFiveInARow) {
     EXPECT_EQ(OnlineUnreachable, third.Outcome) << third.Reason;
     EXPECT_EQ(1, third.Requests);
     EXPECT_EQ(0, Ask(session, "Paper Comet", "Moth Radio", "Night Ferries", 187).Requests);
+    EXPECT_EQ(5u, RequestsFor("track_name=Wired%20Orchard").size());
+    EXPECT_EQ(0u, RequestsFor("track_name=Paper%20Comet").size());
 }
 
 TEST_F(OnlineLookup, ServerUrlsOtherThanHttpAreRefused) {
