@@ -34,6 +34,7 @@
 #include <xiphcomment.h>
 
 #include "lyrictool/lrc.h"
+#include "lyrictool/unicode.h"
 
 namespace {
 
@@ -486,17 +487,6 @@ void ReadLyricTags(Gathered* gathered, TagLib::File* file) {
     }
 }
 
-bool Widen(const std::string& utf8, std::wstring* wide) {
-    int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, nullptr, 0);
-    if (count <= 0) {
-        return false;
-    }
-    wide->assign(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.c_str(), -1, &(*wide)[0], count);
-    wide->resize(static_cast<size_t>(count) - 1);
-    return true;
-}
-
 // Why a song that exists cannot be opened, in the system's words where it has some.
 std::string OpenFailure(DWORD error) {
     switch (error) {
@@ -539,6 +529,10 @@ void ReadOpenedSong(TagLib::IOStream* stream, SongFacts* facts) {
     Gathered gathered;
     gathered.Facts = facts;
     ReadLyricTags(&gathered, ref.file());
+    // What went wrong with other tags matters only when no synced lyric came of any.
+    if (!facts->SyncedLrc.empty()) {
+        return;
+    }
     for (const std::string& note : gathered.Notes) {
         if (!facts->Reason.empty()) {
             facts->Reason += "; ";
@@ -553,11 +547,7 @@ bool ReadSongFacts(const std::string& path, SongFacts* facts) {
     *facts = SongFacts();
     facts->Readable = false;
     facts->LengthSeconds = 0;
-    std::wstring wide;
-    if (!Widen(path, &wide)) {
-        facts->Reason = "the file name is not valid UTF-8";
-        return false;
-    }
+    const std::wstring wide = Widen(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         facts->Reason = OpenFailure(GetLastError());

@@ -6,8 +6,9 @@
 
 struct SongFacts {
     bool Readable;                    // false: the song could not be opened or parsed
-    std::string Reason;               // why not, when !Readable; else notes on lyric tags that
-                                      // were found but could not be used (empty when none)
+    std::string Reason;               // why not, when !Readable; else, when the tags gave no
+                                      // synced lyric, what was wrong with the lyric tags found
+                                      // ("ID3v2 SYLT holds no timed text"); empty when nothing
     std::string Title, Artist, Album; // UTF-8, empty when the tags lack them
     int LengthSeconds;                // rounded to the nearest second; 0 when unknown
     std::string SyncedLrc;            // UTF-8 LRC text ("[mm:ss.xx]text" lines) of the first

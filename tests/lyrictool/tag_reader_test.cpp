@@ -6,6 +6,7 @@
 #include "lyrictool/charsets.h"
 #include "lyrictool/convert.h"
 #include "lyrictool/tag_reader.h"
+#include "lyrictool/unicode.h"
 #include "tests/lyrictool/shown_rows.h"
 #include "lyrics/timeline.h"
 #include <windows.h>
@@ -30,37 +31,22 @@ std::string SongPath(const std::string& name) {
     return path;
 }
 
-std::wstring Wide(const std::string& utf8) {
-    wchar_t wide[MAX_PATH];
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, MAX_PATH);
-    return n > 0 ? wide : L"";
-}
-
-// The song's bytes, opened by its wide name (the test helpers take ANSI names); with `share` 0
-// the file is opened as no one else holds it, so it fails while a handle stays open.
+// The song's bytes, opened by its wide name; with `share` 0 the open fails while any other
+// handle to the song stays open.
 bool SongBytes(const std::string& path, DWORD share, std::string* bytes) {
     HANDLE file =
-        CreateFileW(Wide(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
     bytes->clear();
-    char buffer[65536];
+    char chunk[65536];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        bytes->append(buffer, got);
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        bytes->append(chunk, got);
     }
     CloseHandle(file);
     return true;
-}
-
-std::string Utf8OfCodePage(const std::string& bytes, int codePage) {
-    wchar_t wide[4096];
-    int n =
-        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide, 4096);
-    char utf8[16384];
-    int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
-    return std::string(utf8, m > 0 ? m : 0);
 }
 
 struct SongCase {
@@ -83,7 +69,6 @@ TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversio
     const std::string path = SongPath(c.File);
     std::string before;
     ASSERT_TRUE(SongBytes(path, FILE_SHARE_READ, &before)) << "the generator made no " << c.File;
-
     SongFacts facts;
     ASSERT_TRUE(ReadSongFacts(path, &facts)) << facts.Reason;
     EXPECT_TRUE(facts.Readable);
@@ -107,7 +92,6 @@ TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversio
     std::string after;
     EXPECT_TRUE(SongBytes(path, 0, &after));
     EXPECT_EQ(before, after);
-
     if (*c.SyncedFrom == '\0') {
         EXPECT_EQ("", facts.SyncedLrc);
         return;
@@ -118,7 +102,7 @@ TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversio
     ConvertResult converted;
     ConvertLyric(facts.SyncedLrc, options, &converted);
     ASSERT_TRUE(converted.Ok) << converted.Reason;
-    EXPECT_EQ(c.Rows ? c.Rows : SongRows, Utf8OfCodePage(Shown(converted.View), codePage));
+    EXPECT_EQ(c.Rows ? c.Rows : SongRows, Utf8FromCodePage(codePage, Shown(converted.View)));
 }
 
 const char* const T = "Harbour Arithmetic";
@@ -219,7 +203,6 @@ TEST(ReadsSong, AFileThatIsNoSongIsUnreadableWithItsReason) {
         {SongPath("missing.mp3"), "the file does not exist"},
         {SongPath("no-such-folder/missing.mp3"), "the file does not exist"},
         {SongPath(""), "it is a folder, not a song"},
-        {"\xFF\xFE.mp3", "the file name is not valid UTF-8"},
     };
     for (const Case& c : cases) {
         SongFacts facts;
