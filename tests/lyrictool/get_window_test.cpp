@@ -127,7 +127,8 @@ TEST(GetWindow, DroppedFolderRunsGetInAProgressWindowThenShowsTheSummaryAndRepor
 // as they were, no temporary file stays behind, and the summary says the run stopped early.
 TEST(GetWindow, CancelStopsAfterTheSongInHandWithNothingHalfWritten) {
     std::string music = NewTestRoot() + "Many\\";
-    const int songs = 400;
+    // Enough songs that the job is still at work when the click comes, on a busy machine too.
+    const int songs = 1500;
     for (int k = 0; k < songs; ++k) {
         std::string name = music + "Song " + std::to_string(1000 + k);
         WriteTestFile(name + ".mp3", std::string(400, '\0'));
