@@ -71,8 +71,8 @@ fuzz: fuzz-build
 test: test-native test-tsan test-win32 fuzz-ci
 	@echo "all test runs passed"
 
+# The demo makes a prefix of its own (build/demo-wineprefix).
 demo: win32
-	scripts/wine-prefix
 	scripts/run-demo $(WIN)
 
 # The release: stripped DLL (and companion program) with debug files, zip, setup program.

@@ -90,6 +90,26 @@ void DeleteHeld(HGDIOBJ object) {
     DeleteObject(object);
 }
 
+// A line height that could not be measured (no memory context could be made) is LineSpace
+// alone, a pitch the lyric does not have. The font and space it belongs to are kept, so the
+// kept context, once it can be made, measures it again. Under the drawing lock.
+struct PendingMeasure {
+    HFONT Font; // MeasureLineHeight failed for it; null when nothing waits
+    int LineSpace;
+    bool Installed; // the font went into LyricFont with its unmeasured height
+};
+PendingMeasure Unmeasured;
+
+// With the composition context open and LyricFont held in it: the pitch the font really has.
+void MeasureAgainIfUnmeasured() {
+    if (!Unmeasured.Installed || Composition.Font != DisplayState.LyricFont) {
+        return;
+    }
+    LineHeight = ClampToInt(static_cast<long long>(Unmeasured.LineSpace) +
+                            SampleTextHeight(Composition.Context));
+    Unmeasured = PendingMeasure{};
+}
+
 } // namespace
 
 void EnterDrawingLock() {
@@ -128,6 +148,13 @@ int MeasureLineHeight(HFONT font, int lineSpace) {
         SelectObject(memory, previous);
         DeleteDC(memory);
     }
+    EnterDrawingLock();
+    if (memory == nullptr) {
+        Unmeasured = {font, lineSpace, false};
+    } else if (Unmeasured.Font == font && !Unmeasured.Installed) {
+        Unmeasured = PendingMeasure{}; // measured after all
+    }
+    LeaveDrawingLock();
     long long pitch = static_cast<long long>(lineSpace) + height;
     return ClampToInt(pitch);
 }
@@ -151,6 +178,11 @@ void ReplaceFontAndBrush(HFONT font, HBRUSH brush, int lineHeight) {
     DisplayState.LyricFont = font;
     DisplayState.BackgroundBrush = brush;
     LineHeight = lineHeight;
+    if (Unmeasured.Font == font && font != nullptr) {
+        Unmeasured.Installed = true;
+    } else {
+        Unmeasured = PendingMeasure{}; // a measured height (or no font): nothing to redo
+    }
     if (oldFont != font) {
         DeleteHeld(oldFont);
     }
@@ -200,6 +232,7 @@ HDC BackBufferContext() {
     }
     HoldBitmap(&Composition, DisplayState.BackBuffer);
     HoldFont(&Composition, DisplayState.LyricFont);
+    MeasureAgainIfUnmeasured();
     return Composition.Context;
 }
 
@@ -215,6 +248,7 @@ void ReleaseDrawingObjects() {
     EnterDrawingLock();
     CloseContext(&Composition);
     CloseContext(&Snapshot);
+    Unmeasured = PendingMeasure{};
     HGDIOBJ* objects[] = {
         reinterpret_cast<HGDIOBJ*>(&DisplayState.LyricFont),
         reinterpret_cast<HGDIOBJ*>(&DisplayState.BackgroundBrush),

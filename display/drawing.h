@@ -33,6 +33,8 @@ LyricFontRequest SettingsFontRequest(int charSet, const char* face);
 int SampleTextHeight(HDC dc);
 // `lineSpace` plus the sample height of `font`, held within 32 bits (a hand-edited LineSpace
 // near the limit must not wrap). Measured on a memory context of its own: any thread may call.
+// When no context can be made it is `lineSpace` alone; once that font is LyricFont, the first
+// BackBufferContext that can be had (the next fit or frame) measures LineHeight again.
 int MeasureLineHeight(HFONT font, int lineSpace);
 
 // Initialise's LyricFont, LineHeight and BackgroundBrush from Settings. A face that makes no

@@ -55,6 +55,10 @@ int SizeMessages[SizeTypeCount];
 bool CloseReceived;
 bool CloseArmed;
 HostQuery CloseQuery;
+// Work a test runs before each answer to one query: a host that answers slowly.
+HostQuery SlowQuery;
+void (*SlowWork)(void*);
+void* SlowArgument;
 bool Exiting;
 
 // The playback clock while HostPlayRealTime runs: the position grows with the wall clock.
@@ -211,8 +215,11 @@ void LogQuery(HostQuery query, WPARAM argument) {
 }
 
 // An armed close happens just before the answer: the hook sees WM_CLOSE while the plug-in is
-// still inside its tick.
+// still inside its tick. So does a slow answer's work.
 void CloseIfArmed(HostQuery query) {
+    if (SlowWork != nullptr && SlowQuery == query) {
+        SlowWork(SlowArgument);
+    }
     if (CloseArmed && CloseQuery == query && Window) {
         CloseArmed = false;
         SendMessageW(Window, WM_CLOSE, 0, 0);
@@ -458,6 +465,7 @@ void HostDestroy() {
     }
     CloseReceived = false;
     CloseArmed = false;
+    SlowWork = nullptr;
     ClockRunning = false;
     HostSetStopLimits(2000, INFINITE);
 }
@@ -770,6 +778,12 @@ void HostClose() {
 void HostCloseAtQuery(HostQuery query) {
     CloseArmed = true;
     CloseQuery = query;
+}
+
+void HostBeforeAnswer(HostQuery query, void (*work)(void*), void* argument) {
+    SlowQuery = query;
+    SlowArgument = argument;
+    SlowWork = work;
 }
 
 bool HostWaitPumping(HANDLE done, DWORD timeoutMs) {

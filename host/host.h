@@ -170,6 +170,10 @@ void HostClose();
 // window just before the answer (the hook sees it while the plug-in is inside its tick), and
 // the exit runs as soon as that answer has been given.
 void HostCloseAtQuery(HostQuery query);
+// A host that answers `query` slowly: work(argument) runs on the main thread before every
+// answer to it, while the plug-in waits inside its call (a test scrolls the title or works the
+// preferences dialog there). A null work ends it; HostDestroy does too.
+void HostBeforeAnswer(HostQuery query, void (*work)(void*), void* argument);
 // Whether the last stop had to wait past its limits for the vis thread (see HostStopVis).
 bool HostLastStopTimedOut();
 

@@ -9,6 +9,7 @@
 char SongPath[LyricPathSize];
 char LyricFileName[LyricPathSize];
 void (*LyricPlaceTried)(int place, const char* name, int result) = nullptr;
+const SettingsRecord* LookupSettings = &Settings;
 
 namespace {
 // Host versions that change how the playlist entry is found.
@@ -135,15 +136,14 @@ const char* RelativePart(const char* path, int lastFolders) {
 
 // The lyrics folder's name for the song into SongPath: LyricDir, a backslash unless LyricDir
 // ends in one, and the relative part. False, with SongPath unchanged, when the name with its
-// three-letter extension would not fit. LyricDir is read once, into a copy: the preferences
-// dialog may replace it on another thread meanwhile.
+// three-letter extension would not fit.
 bool PlaceInLyricDir() {
     char dir[sizeof Settings.LyricDir];
-    int dirLength = CopyBounded(dir, static_cast<int>(sizeof dir), Settings.LyricDir);
+    int dirLength = CopyBounded(dir, static_cast<int>(sizeof dir), LookupSettings->LyricDir);
     if (dirLength < 0) {
         return false;
     }
-    const char* relative = RelativePart(SongPath, Settings.MP3LastPath);
+    const char* relative = RelativePart(SongPath, LookupSettings->MP3LastPath);
     int relativeLength = BoundedLength(relative, LyricPathSize);
     // An empty LyricDir gets no backslash: the relative part alone, as a relative name.
     bool separator = dirLength > 0 && dir[dirLength - 1] != '\\';
@@ -380,7 +380,8 @@ int LocateSongLyrics(const char* songPath) {
         return -1;
     }
 
-    if (Settings.WithinMP3) {
+    const SettingsRecord& options = *LookupSettings;
+    if (options.WithinMP3) {
         LoadResult tag = ReadLyrics3Tag(SongPath);
         TellPlaceTried(PlaceTag, SongPath, tag);
         if (tag == Loaded) {
@@ -401,7 +402,7 @@ int LocateSongLyrics(const char* songPath) {
     bool tried = false;
     bool fitted = false;
     LoadResult r = NotFound;
-    if (Settings.SameDir) {
+    if (options.SameDir) {
         tried = true;
         fitted = TryLyricFiles(SongPath, r, PlaceBesideSong);
         if (fitted && r == Loaded) {
@@ -411,7 +412,7 @@ int LocateSongLyrics(const char* songPath) {
     }
 
     // "Search in custom path": the lyrics folder is searched only while the box is checked.
-    if (Settings.CustomPathEnabled) {
+    if (options.CustomPathEnabled) {
         tried = true;
         bool placed = PlaceInLyricDir();
         fitted = placed && TryLyricFiles(SongPath, r, PlaceLyricDir);

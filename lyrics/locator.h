@@ -7,6 +7,12 @@ const int LyricPathSize = 260;
 extern char SongPath[LyricPathSize];
 extern char LyricFileName[LyricPathSize];
 
+// The settings a lookup reads (WithinMP3, SameDir, CustomPathEnabled, LyricDir, MP3LastPath):
+// Settings themselves, unless the caller points this at a copy for the lookup's length, as the
+// plug-in's run does so that the preferences dialog may change Settings meanwhile.
+struct SettingsRecord;
+extern const SettingsRecord* LookupSettings;
+
 // Largest files the readers take. Anything larger is refused as unreadable before a byte is
 // allocated or read: no lyric of 320 lines comes near 1 MiB, and 64 MiB of playlist holds
 // hundreds of thousands of entries.

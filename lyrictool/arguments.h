@@ -19,9 +19,10 @@ struct Arguments {
 // Parses the arguments with the options `accepted` (names separated by spaces); false, with the
 // mistake said, for anything else.
 bool ParseArguments(int argc, char** argv, const char* accepted, Arguments* a);
-// False when the command is not to run: help was asked for (and is shown), or the number of
-// plain arguments is outside [least, most] (and that is said).
-bool Usage(const Arguments& a, size_t least, size_t most, const char* help);
+// False when the command is not to run: help was asked for (and is shown, with the --charset and
+// --ini options and the list of charsets when `charsets`), or the number of plain arguments is
+// outside [least, most] (and that is said).
+bool Usage(const Arguments& a, size_t least, size_t most, const char* help, bool charsets = false);
 // The exit status after Usage refused: 0 for help, the usage error otherwise.
 int UsageStatus(const Arguments& a);
 // Settings from --ini into the plug-in's own record, read by the plug-in's own loader.
@@ -30,5 +31,3 @@ bool LoadIni(const Arguments& a);
 void LoadIniBesideProgram();
 // The code page for --charset, else the language of the settings loaded, else Western.
 bool ChooseCodePage(const Arguments& a, ConvertOptions* options);
-// The charsets --charset takes, one a line, for the help texts.
-std::string CharsetList();

@@ -19,13 +19,8 @@ const char ConvertHelp[] =
     "With --all, every .lrc under FOLDER (and its subfolders) that the plug-in would reject\r\n"
     "gets its .txt beside it; existing files are never replaced.\r\n"
     "\r\n"
-    "  --charset NAME  the charset the plug-in draws with (its Language preference): one of\r\n"
-    "                  the names below, a prefix only one of them has, or its number\r\n"
-    "  --ini FILE      take the charset from this plugin.ini (default: Western)\r\n"
     "  --replace       write characters the charset cannot hold as '?' instead of failing\r\n"
-    "  --force         replace OUT when it exists\r\n"
-    "\r\n"
-    "Charsets:";
+    "  --force         replace OUT when it exists\r\n";
 
 void CollectLrc(const std::string& path, void* context) {
     if (Extension(path) == ".lrc") {
@@ -76,15 +71,9 @@ int ConvertAll(const std::string& named, const ConvertOptions& options) {
 
 int RunConvert(int argc, char** argv) {
     Arguments a;
-    if (!ParseArguments(argc, argv, "--help --all --charset --ini --replace --force", &a)) {
-        return ExitUsage;
-    }
-    if (a.Help) {
-        SayText(std::string(ConvertHelp) + CharsetList());
-        return ExitShown;
-    }
-    if (!Usage(a, 1, a.All ? 1 : 2, ConvertHelp)) {
-        return ExitUsage;
+    if (!ParseArguments(argc, argv, "--help --all --charset --ini --replace --force", &a) ||
+        !Usage(a, 1, a.All ? 1 : 2, ConvertHelp, true)) {
+        return UsageStatus(a);
     }
     ConvertOptions options = {};
     if (!LoadIni(a) || !ChooseCodePage(a, &options)) {

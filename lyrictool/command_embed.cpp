@@ -16,14 +16,14 @@ const char EmbedHelp[] =
     "the audio stay byte for byte. The new song is written beside the old one, read back with\r\n"
     "the plug-in's tag reader, and only then put in its place.\r\n"
     "\r\n"
-    "  --charset NAME, --ini FILE, --replace   as for convert\r\n"
+    "  --replace       write characters the charset cannot hold as '?' instead of failing\r\n"
     "  --replace-v1    replace a Lyrics3 v1 tag (otherwise such a song is left alone)\r\n";
 } // namespace
 
 int RunEmbed(int argc, char** argv) {
     Arguments a;
     if (!ParseArguments(argc, argv, "--help --charset --ini --replace --replace-v1", &a) ||
-        !Usage(a, 2, 2, EmbedHelp)) {
+        !Usage(a, 2, 2, EmbedHelp, true)) {
         return UsageStatus(a);
     }
     ConvertOptions options = {};

@@ -4,13 +4,11 @@
 #include "lyrics/locator.h"
 #include "lyrics/lyrics3.h"
 #include "lyrics/timeline.h"
-#include "lyrictool/charsets.h"
 #include "lyrictool/console.h"
 #include "lyrictool/convert.h"
 #include "lyrictool/files.h"
 #include "lyrictool/song_tags.h"
 #include "lyrictool/unicode.h"
-#include "settings/settings.h"
 
 namespace {
 std::string Clock(int ms) {
@@ -20,7 +18,7 @@ std::string Clock(int ms) {
 }
 
 // The timeline as the plug-in holds it after a read: times, texts, gap entries marked.
-void SayTimeline(const PluginView& view) {
+void SayTimeline(const PluginView& view, int codePage) {
     if (view.Entries.empty()) {
         return;
     }
@@ -36,7 +34,7 @@ void SayTimeline(const PluginView& view) {
             text.assign(LyricTimeline.Text + e.TextOffset, static_cast<size_t>(e.TextLength));
         }
         Say("    " + std::to_string(i + 1) + ". " + Clock(e.StartTime) + "  " +
-            LyricTextForConsole(text));
+            LyricTextForConsole(text, codePage));
     }
 }
 
@@ -76,7 +74,7 @@ bool SayVerdict(const PluginView& view, const std::string& pluginName, bool from
     return false;
 }
 
-bool CheckLyricFile(const std::string& path, bool brief) {
+bool CheckLyricFile(const std::string& path, bool brief, int codePage) {
     Say(path + ":");
     std::string ansi;
     PluginPath(path, &ansi);
@@ -84,7 +82,7 @@ bool CheckLyricFile(const std::string& path, bool brief) {
     CopyPluginTimeline(LoadLyricFile(ansi.c_str()), &view);
     bool shows = SayVerdict(view, ansi, false);
     if (!brief) {
-        SayTimeline(view);
+        SayTimeline(view, codePage);
     }
     std::string bytes, why;
     if (!ReadWholeFile(path, MaxReadLyric, &bytes, &why)) {
@@ -121,7 +119,7 @@ std::string TagTrouble(const std::string& song, const SongTags& tags, int result
     return "the plug-in cannot read the tag";
 }
 
-bool CheckSong(const std::string& path, bool brief) {
+bool CheckSong(const std::string& path, bool brief, int codePage) {
     Say(path + ":");
     std::string ansi;
     PluginPath(path, &ansi);
@@ -138,7 +136,7 @@ bool CheckSong(const std::string& path, bool brief) {
     }
     bool shows = SayVerdict(view, ansi, true);
     if (!brief) {
-        SayTimeline(view);
+        SayTimeline(view, codePage);
     }
     std::string lyric;
     if (read && ReadLyricField(song, tags, &lyric)) {
@@ -153,15 +151,15 @@ bool CheckSong(const std::string& path, bool brief) {
 }
 } // namespace
 
-bool CheckOne(const std::string& path, bool brief) {
-    return Extension(path) == ".mp3" ? CheckSong(path, brief) : CheckLyricFile(path, brief);
+bool CheckOne(const std::string& path, bool brief, int codePage) {
+    return Extension(path) == ".mp3" ? CheckSong(path, brief, codePage)
+                                     : CheckLyricFile(path, brief, codePage);
 }
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::string LyricTextForConsole(const std::string& bytes) {
-    int codePage = CodePageOfRow(CharsetRowIndex(Settings.Language));
+std::string LyricTextForConsole(const std::string& bytes, int codePage) {
     return Utf8FromCodePage(codePage == 0 ? GetOEMCP() : static_cast<unsigned>(codePage), bytes);
 }

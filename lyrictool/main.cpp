@@ -1,7 +1,6 @@
 // sorivel-lyrics: checks, converts and embeds lyrics with the plug-in's own lyric code, so that
 // what it says is what the plug-in will do.
 #include <windows.h>
-#include <cstring>
 #include <string>
 #include <vector>
 #include "lyrictool/commands.h"
@@ -24,6 +23,17 @@ const CommandRow CommandTable[] = {
     {"strip", RunStrip}, {"where", RunWhere},     {"get", RunGet},     {"help", RunHelp},
     {"--help", RunHelp}, {"-h", RunHelp},         {"/?", RunHelp},
 };
+
+// Commands match without case ("Check" as typed in a hurry); ASCII only, as the names are.
+bool SameWord(const char* typed, const char* name) {
+    for (; *typed && *name; ++typed, ++name) {
+        char c = *typed >= 'A' && *typed <= 'Z' ? static_cast<char>(*typed - 'A' + 'a') : *typed;
+        if (c != *name) {
+            return false;
+        }
+    }
+    return *typed == *name;
+}
 
 // True when the console was made for this process alone: Explorer started it, and the window
 // would vanish with the program's last word.
@@ -49,7 +59,7 @@ int Worse(int a, int b) {
 
 int RunDropped(int count, char** files) {
     // The console Explorer opened would only flash: get shows a window of its own, and the
-    // account of lyric files goes into a message box.
+    // account of lyric files goes into a message box (RunDroppedFiles).
     FreeConsole();
     std::vector<char*> songs, lyrics;
     SplitDropped(count, files, &songs, &lyrics);
@@ -58,10 +68,8 @@ int RunDropped(int count, char** files) {
         status = RunGetWindow(std::vector<std::string>(songs.begin(), songs.end()));
     }
     if (!lyrics.empty()) {
-        OutputBuffered = true;
-        int checked = RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data());
-        ShowMessage(OutputBuffer, checked == ExitShown ? MB_ICONINFORMATION : MB_ICONWARNING);
-        status = Worse(status, checked);
+        status = Worse(status,
+                       RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data(), true));
     }
     return status;
 }
@@ -75,7 +83,8 @@ int RunListed(int count, char** files) {
         status = RunGet(static_cast<int>(songs.size()), songs.data());
     }
     if (!lyrics.empty()) {
-        status = Worse(status, RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data()));
+        status = Worse(status,
+                       RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data(), false));
     }
     return status;
 }
@@ -95,12 +104,20 @@ int Run(int argc, char** argv) {
         return ExitUsage;
     }
     for (const CommandRow& row : CommandTable) {
-        if (strcmp(argv[1], row.Name) == 0) {
+        if (SameWord(argv[1], row.Name)) {
             return row.Run(argc - 2, argv + 2);
         }
     }
     if (LooksLikeDroppedFiles(argc - 1, argv + 1)) {
         return OwnsItsConsole() ? RunDropped(argc - 1, argv + 1) : RunListed(argc - 1, argv + 1);
+    }
+    // A console of its own vanishes with the program: the word goes into a window instead.
+    if (OwnsItsConsole()) {
+        FreeConsole();
+        ShowMessage(std::string("sorivel-lyrics cannot find ") + argv[1] +
+                        "; drop your music folder, songs or lyric files (.txt, .lrc) on it.",
+                    MB_ICONWARNING);
+        return ExitUsage;
     }
     SayError(std::string("unknown command '") + argv[1] + "' (see --help)");
     return ExitUsage;

@@ -6,11 +6,9 @@
 // another thread, so that a quit can never hang the player.
 const int QuitWaitSteps = 15;
 
-// Whether `title` is `previous` moved on by a scrolling taskbar title (the player rewrites its
-// title every 200 ms, a character further on, its pieces joined by " *** "), or with a state
-// suffix such as " [Paused]" added or dropped: the same song, so the tick looks nothing up.
-// True when, after dropping at most MaxTitleScrollShift leading characters of `previous`, the
-// two texts agree wherever both have characters, over at least half of the shorter one; with
-// nothing dropped, the longer one must go on with the scroll's join or a " [" state mark.
-const int MaxTitleScrollShift = 5;
+// Whether `title` shows the same song as `previous`: the player's scrolling taskbar title moved
+// on by any number of its 200 ms steps (its caption's copies joined by " *** "), or a state mark
+// such as " [Paused]" added or dropped. True when some caption that one text may stand for is
+// one the other may stand for; a title that merely starts or ends like the other is a new song,
+// and an empty text (a forgotten LastTitle) matches nothing.
 bool IsScrolledTitle(const char* previous, const char* title);

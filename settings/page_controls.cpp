@@ -83,6 +83,13 @@ void InitialiseSpin(HWND page, int spinId, int low, int high, int position) {
     RememberPosition(spin, static_cast<int>(SendMessageA(spin, UDM_GETPOS32, 0, 0)));
 }
 
+void NoteSpinChange(HWND spin) {
+    int position = 0;
+    if (spin != nullptr && NumberInBox(spin, &position)) {
+        RememberPosition(spin, position);
+    }
+}
+
 int SpinPosition(HWND page, int spinId) {
     HWND spin = GetDlgItem(page, spinId);
     int position = 0;

@@ -209,6 +209,9 @@ void OnGeneralPageCommand(HWND page, int id, int notification) {
     case IDC_LINE_SPACE:
     case IDC_FONT_SIZE:
         if (notification == EN_CHANGE) {
+            // Typed or set by the spin's arrows: either way the number to keep.
+            NoteSpinChange(
+                GetDlgItem(page, id == IDC_FONT_SIZE ? IDC_FONT_SIZE_SPIN : IDC_LINE_SPACE_SPIN));
             RepaintPreview();
         }
         break;

@@ -34,6 +34,11 @@ void OnLyricsPathCommand(HWND page, int id, int notification) {
             EnableCustomPathControls(page, IsBoxTicked(page, IDC_CUSTOM_PATH));
         }
         break;
+    case IDC_LAST_PATH:
+        if (notification == EN_CHANGE) {
+            NoteSpinChange(GetDlgItem(page, IDC_LAST_PATH_SPIN)); // typed, or the arrows' number
+        }
+        break;
     default:
         break;
     }

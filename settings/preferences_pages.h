@@ -59,6 +59,10 @@ bool IsBoxTicked(HWND page, int id);
 void TickBox(HWND page, int id, int flag); // ticked when flag is not 0
 // Gives the spin its range and the low 16 bits of `position`, which its buddy box then shows.
 void InitialiseSpin(HWND page, int spinId, int low, int high, int position);
+// Records the number in the spin's buddy box as its last valid position when it is one. Pages
+// call it whenever the box may have changed: the spin's arrows (WM_VSCROLL) and the box's own
+// EN_CHANGE, so a number reached by the arrows survives a later emptied or out-of-range box.
+void NoteSpinChange(HWND spin);
 // A spin control's position: the number in its buddy box when that is a whole number in the
 // spin's range, otherwise the last valid position the spin held.
 int SpinPosition(HWND page, int spinId);

@@ -17,6 +17,19 @@ volatile LONG OwnerThread;
 enum RequestState : LONG { None = 0, Asked = 1, Parked = 2 };
 volatile LONG Request;
 
+// Where the run's thread is: Busy (it may read Settings at any moment), InLookup (inside a
+// lookup that reads only a copy of them, so a writer may go ahead at once), WriterIn (a writer
+// changes Settings while that lookup runs; the lookup's end waits for it). Busy -> InLookup and
+// back are the run's; InLookup -> WriterIn -> InLookup a writer's.
+enum RunPlace : LONG { Busy = 0, InLookup = 1, WriterIn = 2 };
+volatile LONG Place;
+// Raised by a writer that changed Settings during the current lookup.
+volatile LONG ChangedInLookup;
+
+// How a writer got in: at a safe point, beside a lookup, or without the run's thread (it has
+// no claim any more, or it came to no safe point in time).
+enum Entry { AtSafePoint, BesideLookup, Unserved };
+
 const DWORD PollMs = 1;
 
 LONG Read(volatile LONG* word) {
@@ -31,17 +44,38 @@ void PauseAnsweringSentMessages(DWORD ms) {
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
-// True once the run's thread waits at a safe point, or no run owns Settings any more.
-bool WaitForSafePoint() {
+void AskForSafePoint() {
+    if (DisplayState.LyricWindow != nullptr) {
+        PostMessageA(DisplayState.LyricWindow, SettingsSafePointMessage, 0, 0);
+    }
+}
+
+// Waits until the run's thread waits at a safe point or is inside a lookup, or no run owns
+// Settings any more. A run still starting has no window to post to yet: the request is posted
+// as soon as one exists, so a run that starts paused (no ticks) still comes to it.
+Entry WaitForSafePoint() {
     DWORD start = GetTickCount();
+    bool posted = DisplayState.LyricWindow != nullptr;
+    AskForSafePoint();
     while (Read(&Request) != Parked) {
+        if (InterlockedCompareExchange(&Place, WriterIn, InLookup) == InLookup) {
+            // The run is inside its lookup and parks nowhere before the lookup's end, which now
+            // waits for this writer: the request is withdrawn.
+            InterlockedCompareExchange(&Request, None, Asked);
+            return BesideLookup;
+        }
         if (Read(&OwnerThread) == 0 || GetTickCount() - start >= WriterWaitMs) {
             // Withdrawn unless the run's thread parked in this very moment.
-            return InterlockedCompareExchange(&Request, None, Asked) != Asked;
+            bool parked = InterlockedCompareExchange(&Request, None, Asked) != Asked;
+            return parked ? AtSafePoint : Unserved;
+        }
+        if (!posted && DisplayState.LyricWindow != nullptr) {
+            posted = true;
+            AskForSafePoint();
         }
         PauseAnsweringSentMessages(PollMs);
     }
-    return true;
+    return AtSafePoint;
 }
 
 } // namespace
@@ -73,15 +107,31 @@ void ChangeSettings(SettingsWork work, void* argument) {
         return;
     }
     InterlockedExchange(&Request, Asked);
-    if (DisplayState.LyricWindow != nullptr) {
-        PostMessageA(DisplayState.LyricWindow, SettingsSafePointMessage, 0, 0);
-    }
-    bool parked = WaitForSafePoint();
-    work(argument, Read(&OwnerThread) != 0);
-    if (parked) {
+    Entry entry = WaitForSafePoint();
+    work(argument, entry == BesideLookup || Read(&OwnerThread) != 0);
+    if (entry == AtSafePoint) {
         InterlockedExchange(&Request, None);
+    } else if (entry == BesideLookup) {
+        InterlockedExchange(&ChangedInLookup, 1); // before the lookup's end can see it done
+        InterlockedExchange(&Place, InLookup);
     }
     LeaveCriticalSection(&WritersLock.Section);
+}
+
+void BeginLookupWithoutSettings() {
+    InterlockedExchange(&ChangedInLookup, 0);
+    InterlockedExchange(&Place, InLookup);
+}
+
+bool EndLookupWithoutSettings() {
+    for (;;) {
+        LONG was = InterlockedCompareExchange(&Place, Busy, InLookup);
+        if (was != WriterIn) {
+            break; // InLookup: now Busy; Busy: no lookup was begun
+        }
+        PauseAnsweringSentMessages(PollMs); // a writer's work may send to this thread
+    }
+    return InterlockedExchange(&ChangedInLookup, 0) != 0;
 }
 
 void ServeSettingsChanges() {

@@ -6,9 +6,10 @@
 // such work: a writer (the preferences dialog's partial load, apply and partial save on the
 // host's thread) asks the run's thread to stop at a safe point (the start of a render tick,
 // or a message of its own between two messages of the lyric window), and changes Settings
-// while it waits there. Lookups and frames therefore see the settings from before a change or
-// after it, never half of each, and a reload a change asks for by emptying LastTitle is never
-// written over by a tick in progress. Neither side holds a lock while it waits for the other.
+// while it waits there, or while it is inside a lookup that reads a copy of them (see below).
+// Lookups and frames therefore see the settings from before a change or after it, never half
+// of each, and a reload a change asks for by emptying LastTitle is never written over by a
+// tick in progress. Neither side holds a lock while it waits for the other.
 #pragma once
 #include <windows.h>
 
@@ -33,3 +34,12 @@ const DWORD WriterWaitMs = 5000;
 // A safe point of the run's thread: lets a waiting writer change Settings and returns when it
 // has. Does nothing on any other thread or with no writer waiting.
 void ServeSettingsChanges();
+
+// A lookup may take seconds (a lyrics folder on a slow share), and no writer waits that long:
+// the run's thread brackets a lookup that reads only a copy of Settings, taken before Begin,
+// with these two, and writers go ahead at once meanwhile. End returns when no writer is inside
+// any more, and tells whether Settings changed during the lookup: the lookup then used the old
+// ones (and a reload the change asked for by emptying LastTitle must not be written over), so
+// the caller runs it again. Run's thread only; End without Begin returns false.
+void BeginLookupWithoutSettings();
+bool EndLookupWithoutSettings();

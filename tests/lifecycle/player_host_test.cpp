@@ -54,20 +54,30 @@ void WriteWideFile(const std::string& folder, const std::wstring& name, const st
     CloseHandle(file);
 }
 
-// Closes the preferences dialog that configure opened on this thread; records that it was open.
-bool DialogWasOpen;
-BOOL CALLBACK CloseDialog(HWND window, LPARAM) {
+// The preferences dialog that configure opened on this thread, or null.
+BOOL CALLBACK NoteDialog(HWND window, LPARAM found) {
     char name[16] = "";
     GetClassNameA(window, name, sizeof name);
     if (lstrcmpA(name, "#32770") == 0) {
-        DialogWasOpen = true;
-        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        *reinterpret_cast<HWND*>(found) = window;
         return FALSE;
     }
     return TRUE;
 }
+HWND DialogOfThisThread() {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), NoteDialog, reinterpret_cast<LPARAM>(&dialog));
+    return dialog;
+}
+
+// Closes the preferences dialog that configure opened on this thread; records that it was open.
+bool DialogWasOpen;
 void CloseTheDialog() {
-    EnumThreadWindows(GetCurrentThreadId(), CloseDialog, 0);
+    HWND dialog = DialogOfThisThread();
+    if (dialog != nullptr) {
+        DialogWasOpen = true;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
 }
 } // namespace
 
@@ -114,7 +124,7 @@ TEST_F(PluginRun, TicksComeOnlyWhilePlayingAndTheStopsRenderDrawsNothing) {
     EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition));
 }
 
-TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
+TEST(ScrolledTitle, IsTheSameSongOnlyWhenBothTextsHoldTheSameCaption) {
     struct Case {
         const char* Previous;
         const char* Title;
@@ -127,13 +137,21 @@ TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
         {"1. A - B - Winamp *** 1. A - B - Winamp", ". A - B - Winamp *** 1. A - B - Winamp", true},
         {"p *** 1. A - B - Winamp", " *** 1. A - B - Winamp *** ", true},
         {"** 1. A - B - Winamp *** ", "1. A - B - Winamp *** 1. A - B - Winamp", true},
-        // Pause and stop marks come and go.
+        {"- Winamp *** 1. A - B - Winamp", "A - B - Winamp *** 1. A - B - Winamp", true},
+        // Pause and stop marks come and go, scrolling or not.
         {"1. A - B - Winamp", "1. A - B - Winamp [Paused]", true},
         {"1. A - B - Winamp [Stopped]", "1. A - B - Winamp", true},
+        {"p [Paused] *** 1. A - B - Winamp [Paused]", "1. A - B - Winamp", true},
         // New songs.
         {"1. A - B - Winamp", "2. A - C - Winamp", false},
         {"1. A - B - Winamp", "1. A - Bc - Winamp", false},
         {"Artist - Song - Winamp", "Artist - Song (Live) - Winamp", false},
+        // Untagged rips of one name in two folders, under shuffle: the same end, another song.
+        {"11. Track01 - Winamp", "1. Track01 - Winamp", false},
+        {"1. Track01 - Winamp", "11. Track01 - Winamp", false},
+        {"21. Artist - Intro", "1. Artist - Intro", false},
+        {"1. Artist - Intro *** 21. Artist - Intro", "1. Artist - Intro", false},
+        {"21. Artist - Intro", "1. Artist - Intro *** 1. Artist - Intro", false},
         // A host that shows bare titles: a longer title of the same start is another song.
         {"Song", "Song 2", false},
         {"Song 2", "Song", false},
@@ -149,26 +167,147 @@ TEST(ScrolledTitle, IsTheSameSongOnlyWhenTheTextsAgreeAfterAShortShift) {
     }
 }
 
-TEST_F(PluginRun, AScrollingTitleCostsOneLookupPerSong) {
+namespace {
+// Every text the host's scrolling title shows for `caption` over one whole cycle, cut as the
+// plug-in's title query cuts it (254 characters).
+std::vector<std::string> ScrollCycle(const std::string& caption) {
+    HostSetScrollingTitle(false);
+    HostSetTitle(caption);
+    HostSetScrollingTitle(true);
+    std::vector<std::string> texts = {HostTitle()};
+    for (;;) {
+        HostScrollTitle();
+        std::string text = HostTitle();
+        if (texts.size() > 1 && text == texts[1]) {
+            break; // back at the first scrolled text: the cycle is whole
+        }
+        texts.push_back(text);
+    }
+    for (std::string& text : texts) {
+        text = text.substr(0, 254);
+    }
+    return texts;
+}
+} // namespace
+
+TEST_F(PluginRun, EveryPhaseOfTheScrollIsTheSameSongAndNoPhaseOfAnotherIs) {
+    ASSERT_NE(nullptr, Load(false));
+    // Pairs of other songs that end or start alike; the long ones are cut by the title query
+    // in most phases of their scroll.
+    const std::string longName(150, 'x');
+    const std::string pairs[][2] = {
+        {"11. Track01 - Winamp", "1. Track01 - Winamp"},
+        {"21. Artist - Intro - Winamp", "1. Artist - Intro - Winamp"},
+        {"3. Song - Winamp", "3. Song 2 - Winamp"},
+        {"1. " + longName + " - Winamp", "2. " + longName + " - Winamp"},
+        {"1. " + longName + "a - Winamp", "1. " + longName + " - Winamp"},
+    };
+    for (const auto& pair : pairs) {
+        std::vector<std::string> first = ScrollCycle(pair[0]);
+        std::vector<std::string> second = ScrollCycle(pair[1]);
+        ASSERT_GT(first.size(), pair[0].size()) << pair[0];
+        int wrong = 0;
+        for (const std::string& a : first) {
+            for (const std::string& b : first) {
+                if (!IsScrolledTitle(a.c_str(), b.c_str()) && wrong++ < 3) {
+                    ADD_FAILURE() << "same song: '" << a << "' -> '" << b << "'";
+                }
+            }
+            for (const std::string& b : second) {
+                if (IsScrolledTitle(a.c_str(), b.c_str()) && wrong++ < 3) {
+                    ADD_FAILURE() << "other songs: '" << a << "' -> '" << b << "'";
+                }
+                if (IsScrolledTitle(b.c_str(), a.c_str()) && wrong++ < 3) {
+                    ADD_FAILURE() << "other songs: '" << b << "' -> '" << a << "'";
+                }
+            }
+        }
+        EXPECT_EQ(0, wrong) << pair[0] << " / " << pair[1];
+    }
+}
+
+namespace {
+// A lookup that lasts `Steps` of the title's 200 ms scroll: the host scrolls meanwhile.
+struct SlowLookup {
+    int Steps;
+};
+void ScrollDuringLookup(void* argument) {
+    for (int step = 0; step < static_cast<SlowLookup*>(argument)->Steps; ++step) {
+        HostScrollTitle();
+    }
+}
+} // namespace
+
+TEST_F(PluginRun, AScrollingTitleCostsOneLookupPerSongWhateverTheGapsAndLookupTimes) {
     ASSERT_NE(nullptr, Load(true));
     ASSERT_EQ(0, HostStartVis());
     HostSetScrollingTitle(true);
-    HostClearQueryLog();
-    const int steps = 2 * static_cast<int>(WindowTitle(0).size()) + 8; // past a full round
-    for (int step = 0; step < steps; ++step) {
-        HostScrollTitle();
-        HostSetPosition(5001 + 200 * step);
-        ASSERT_EQ(0, HostTick(1));
+    // Gaps between ticks of 0 to 30 s (the player renders nothing while its loop is in a menu
+    // or a window drag), each played through a whole scroll cycle so every phase meets it.
+    const int gaps[] = {0, 1, 2, 3, 5, 7, 11, 13, 25, 60, 150};
+    // Lookups of 0 to 10 s.
+    const int lookupSteps[] = {0, 10, 50};
+    int song = 0;
+    for (int lookup : lookupSteps) {
+        SlowLookup slow = {lookup};
+        HostBeforeAnswer(HostQuery::EntryFile, ScrollDuringLookup, &slow);
+        song = song == 0 ? 2 : 0;
+        HostClearQueryLog();
+        HostSetCurrent(song);
+        const int cycle = static_cast<int>(WindowTitle(song).size()) + 3;
+        for (int gap : gaps) {
+            for (int tick = 0; tick < cycle; ++tick) {
+                for (int step = 0; step < gap; ++step) {
+                    HostScrollTitle();
+                }
+                HostSetPosition(5001);
+                ASSERT_EQ(0, HostTick(1));
+            }
+        }
+        EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition))
+            << "song " << song << ", lookups of " << lookup << " scroll steps";
     }
-    EXPECT_EQ(0, CountAsked(HostQuery::PlaylistPosition));
-    EXPECT_EQ(steps, CountAsked(HostQuery::Position)) << "the lyric kept drawing";
+    HostBeforeAnswer(HostQuery::EntryFile, nullptr, nullptr);
+    EXPECT_GT(CountAsked(HostQuery::Position), 0) << "the lyric kept drawing";
+}
 
-    HostSetCurrent(2);
-    for (int step = 0; step < steps; ++step) {
+TEST_F(PluginRun, ASongOfTheSameNameElsewhereInThePlaylistIsLookedUp) {
+    ASSERT_NE(nullptr, Load(true));
+    struct Case {
+        int From;     // playlist index of the first song of the name
+        int Scrolled; // scroll steps shown when the other song starts
+        const char* Name;
+    };
+    const Case cases[] = {{10, 0, "Track01"}, {20, 0, "Artist - Intro"}, {20, 1, "Artist - Intro"}};
+    for (const Case& c : cases) {
+        // Songs 0 and From share the name; only song 0 has a lyric beside it.
+        std::vector<HostSong> list;
+        const std::string music = NewTestRoot() + "Music\\";
+        for (int i = 0; i <= c.From; ++i) {
+            list.push_back({music + "Album" + std::to_string(i) + "\\Track.mp3",
+                            i == 0 || i == c.From ? c.Name : "Filler " + std::to_string(i),
+                            SongSeconds});
+        }
+        WriteLyricFile(music + "Album0\\Track.txt", FirstLyric);
+        HostSetPlaylist(list, c.From);
+        if (!HostVisRunning()) {
+            ASSERT_EQ(0, HostStartVis());
+        }
+        HostSetScrollingTitle(c.Scrolled > 0);
+        HostSetPosition(5001);
         ASSERT_EQ(0, HostTick(1));
-        HostScrollTitle();
+        for (int step = 0; step < c.Scrolled; ++step) {
+            HostScrollTitle();
+        }
+        ASSERT_EQ(0, HostTick(1));
+        HostClearQueryLog();
+        HostSetCurrent(0);
+        HostSetPosition(5001);
+        ASSERT_EQ(0, HostTick(1));
+        EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition))
+            << c.From + 1 << ". " << c.Name << " -> 1. " << c.Name;
+        EXPECT_TRUE(Asked(HostQuery::Position)) << "song 1's lyric drawn";
     }
-    EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition)) << "the new song, once";
 }
 
 TEST_F(PluginRun, AnExitDuringALookupGetsNoFurtherQueryAndQuitCompletes) {
@@ -227,6 +366,107 @@ TEST_F(PluginRun, ConfigureRunsWhileTheVisRendersAndLeavesAStoppedModuleUnloaded
     HostConfigure([](void*) { CloseTheDialog(); }, nullptr);
     EXPECT_TRUE(DialogWasOpen);
     EXPECT_FALSE(HostPluginLoaded()) << "loaded for the call alone";
+}
+
+namespace {
+BOOL CALLBACK NotePageWithSameDir(HWND child, LPARAM found) {
+    if (GetDlgItem(child, IDC_SAME_DIR) != nullptr) {
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Ticks "Search in current MP3 path" on and presses Apply, as a user does; how long the
+// Apply kept the host's main thread.
+struct ApplyRun {
+    bool Done;
+    DWORD Took;
+};
+void TickSameDirAndApply(void* argument) {
+    ApplyRun* run = static_cast<ApplyRun*>(argument);
+    HostBeforeAnswer(HostQuery::EntryFile, nullptr, nullptr); // once
+    HWND dialog = DialogOfThisThread();
+    HWND page = nullptr;
+    if (dialog != nullptr) {
+        EnumChildWindows(dialog, NotePageWithSameDir, reinterpret_cast<LPARAM>(&page));
+    }
+    if (page == nullptr) {
+        return;
+    }
+    SendDlgItemMessageA(page, IDC_SAME_DIR, BM_CLICK, 0, 0);
+    DWORD start = GetTickCount();
+    SendDlgItemMessageA(dialog, IDC_APPLY, BM_CLICK, 0, 0);
+    run->Took = GetTickCount() - start;
+    run->Done = true;
+}
+} // namespace
+
+TEST_F(PluginRun, AChangeAppliedDuringALookupIsNeitherLostNorWaitedFor) {
+    // Lyrics beside the songs are not searched at first: the third song's .lrc is not found
+    // until the user ticks the box.
+    ASSERT_NE(nullptr, Load(true));
+    WriteSetting("SameDir", "0");
+    ASSERT_EQ(0, HostStartVis());
+    static ApplyRun run;
+    run = {false, 0};
+    HostConfigure(
+        [](void*) {
+            // The Apply comes while the lookup of the new song waits for the host's answer.
+            HostBeforeAnswer(HostQuery::EntryFile, TickSameDirAndApply, &run);
+            HostSetCurrent(2);
+            HostSetPosition(5001);
+            HostClearQueryLog();
+            HostTick(1);
+            HostTick(1);
+            CloseTheDialog();
+        },
+        nullptr);
+    ASSERT_TRUE(run.Done) << "the dialog was not found during the lookup";
+    EXPECT_LT(run.Took, 1000u) << "the Apply waited for the lookup";
+    EXPECT_EQ(2, CountAsked(HostQuery::PlaylistPosition)) << "the lookup ran again";
+    EXPECT_TRUE(Asked(HostQuery::Position)) << "the lyric beside the song was found and drawn";
+}
+
+namespace {
+// Configure opened, changed and closed while the first lookup of a run that starts paused waits
+// for the host: no tick will come for a long time, and the lookup must not hold the dialog up.
+struct ConfigureRun {
+    ApplyRun Apply;
+    DWORD Took;
+};
+void ConfigureDuringLookup(void* argument) {
+    ConfigureRun* run = static_cast<ConfigureRun*>(argument);
+    HostBeforeAnswer(HostQuery::EntryFile, nullptr, nullptr); // once
+    DWORD start = GetTickCount();
+    HostConfigure(
+        [](void* apply) {
+            TickSameDirAndApply(apply);
+            CloseTheDialog();
+        },
+        &run->Apply);
+    run->Took = GetTickCount() - start;
+}
+} // namespace
+
+TEST_F(PluginRun, ConfigureDuringTheFirstLookupOfAPausedStartWaitsForNothingAndReloadsOnResume) {
+    ASSERT_NE(nullptr, Load(true));
+    WriteSetting("SameDir", "0");
+    HostSetCurrent(2);
+    HostPause();
+    static ConfigureRun run;
+    run = {};
+    HostBeforeAnswer(HostQuery::EntryFile, ConfigureDuringLookup, &run);
+    ASSERT_EQ(0, HostStartVis());
+    ASSERT_TRUE(run.Apply.Done) << "configure did not open during the first lookup";
+    EXPECT_LT(run.Apply.Took, 1000u) << "the Apply waited for the lookup";
+    EXPECT_LT(run.Took, 3000u) << "opening or closing configure waited for the lookup";
+    HostClearQueryLog();
+    HostPlay();
+    HostSetPosition(5001);
+    ASSERT_EQ(0, HostTick(1));
+    EXPECT_EQ(1, CountAsked(HostQuery::PlaylistPosition)) << "the reload, on resume";
+    EXPECT_TRUE(Asked(HostQuery::Position)) << "the lyric beside the song was found and drawn";
 }
 
 // The player's edge answers, met by the linked plug-in so that its status text can be read; each

@@ -4,6 +4,7 @@
 #include "lyrics/locator.h"
 #include "lyrics/lyrics3.h"
 #include "lyrics/timeline.h"
+#include "lyrictool/commands.h"
 #include "tests/lyrictool/program_run.h"
 #include "tests/support/test_files.h"
 #include <windows.h>
@@ -84,6 +85,57 @@ TEST(Usage, HelpOnEveryCommandAndStatusTwoForMistakes) {
     EXPECT_EQ(2, RunProgram({"frobnicate"}).status);
     EXPECT_EQ(2, RunProgram({"convert", "a.lrc", "--charset", "Klingon"}).status);
     EXPECT_EQ(2, RunProgram({"embed", "song.mp3"}).status);
+}
+
+TEST(Usage, OptionsAreOptionsEverywhereAndCommandsMatchWithoutCase) {
+    std::string root = NewTestRoot();
+    WriteTestFile(root + "Song.lrc", Lrc);
+    WriteTestFile(root + "good.txt", Plain);
+    // Single-dash words and unknown or malformed options: usage errors, nothing written.
+    struct Case {
+        std::vector<std::string> args;
+    } mistakes[] = {
+        {{"convert", root + "Song.lrc", "-f"}},
+        {{"check", "-x", root + "good.txt"}},
+        {{"check", "-", root + "good.txt"}},
+        {{"embed", "-replace", "a.mp3", "b.lrc"}},
+        {{"extract", "a.mp3", "--forc"}},
+        {{"strip", "a.mp3", "--replace-v1=yes"}},
+        {{"where", "a.mp3", "--ini="}},
+        {{"convert", root + "Song.lrc", "--charset"}},
+        {{"convert", root + "Song.lrc", "--charset=Klingon"}},
+        {{"-x"}},
+    };
+    for (const Case& c : mistakes) {
+        ProgramRun run = RunProgram(c.args, root);
+        EXPECT_EQ(2, run.status) << c.args[0] << " " << c.args.back() << ": " << run.output;
+    }
+    EXPECT_FALSE(FileExists(root + "-f"));
+    EXPECT_FALSE(FileExists(root + "Song.txt"));
+
+    ProgramRun check = RunProgram({"Check", root + "good.txt"});
+    EXPECT_EQ(0, check.status) << check.output;
+    EXPECT_TRUE(Has(check, "the plug-in shows it: 2 entries")) << check.output;
+    EXPECT_EQ(0, RunProgram({"CONVERT", "--help"}).status);
+    ProgramRun equals = RunProgram({"convert", root + "Song.lrc", "--charset=japanese"});
+    EXPECT_EQ(0, equals.status) << equals.output;
+    EXPECT_EQ(4, LoadedCount(LoadLyricFile((root + "Song.txt").c_str())));
+    // After --, a name that starts with a dash is a name.
+    WriteTestFile(root + "-odd.lrc", Lrc);
+    ProgramRun odd = RunProgram({"convert", "--", "-odd.lrc"}, root);
+    EXPECT_EQ(0, odd.status) << odd.output;
+    EXPECT_TRUE(FileExists(root + "-odd.txt"));
+}
+
+TEST(Usage, HelpListsEveryCharsetWithItsUsualNames) {
+    for (const char* command : {"convert", "embed", "check", "extract"}) {
+        ProgramRun help = RunProgram({command, "--help"});
+        EXPECT_TRUE(Has(help, "--charset=NAME")) << command;
+        for (const char* name : {"Russian", "Shift_JIS", "GB2312", "Big5", "Vietnamese", "cp1251",
+                                 "Korean", "User Defined..."}) {
+            EXPECT_TRUE(Has(help, name)) << command << ": " << name;
+        }
+    }
 }
 
 TEST(ConvertCommand, WritesATxtThePluginLoadsAndLeavesTheOriginal) {
@@ -301,6 +353,38 @@ TEST(DroppedFiles, LrcFilesAreConvertedBesideThemselvesOthersChecked) {
     EXPECT_TRUE(Has(run, "converted: wrote " + root + "a.txt")) << run.output;
     EXPECT_TRUE(Has(run, "the plug-in shows it: 2 entries")) << run.output;
     EXPECT_EQ(4, LoadedCount(LoadLyricFile((root + "a.txt").c_str())));
+}
+
+TEST(DroppedFiles, ManyFilesGiveASummaryAndWhatFitsTheBox) {
+    std::vector<DroppedAccount> accounts;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "C:\\Lyrics\\song " + std::to_string(i);
+        bool bad = i % 100 == 7;
+        accounts.push_back({name + ".txt:\r\n  " +
+                                (bad ? "the plug-in does not show it\r\n  and why\r\n"
+                                     : "the plug-in shows it: 3 entries\r\n"),
+                            bad     ? DroppedProblem
+                            : i % 2 ? DroppedConverted
+                                    : DroppedShows});
+    }
+    for (int budget : {12, 40}) {
+        std::string text = DroppedSummary(accounts, budget);
+        int lines = 1;
+        for (char c : text) {
+            lines += c == '\n';
+        }
+        EXPECT_LE(lines, budget) << text;
+        EXPECT_EQ(0u, text.find("300 files: 150 shown as they are, 147 converted, 3 not shown"))
+            << text;
+        // What needs the user comes first, and the rest is counted, not dropped silently.
+        EXPECT_NE(std::string::npos, text.find("song 7.txt:")) << text;
+        EXPECT_LT(text.find("song 7.txt:"), text.find("song 0.txt:")) << text;
+        EXPECT_NE(std::string::npos, text.find("more files")) << text;
+    }
+    std::vector<DroppedAccount> few(accounts.begin(), accounts.begin() + 3);
+    std::string all = DroppedSummary(few, 40);
+    EXPECT_EQ(std::string::npos, all.find("more")) << all;
+    EXPECT_NE(std::string::npos, all.find("song 2.txt:")) << all;
 }
 
 TEST(DroppedFiles, TheCharsetIsTheOneOfThePluginIniBesideTheProgram) {

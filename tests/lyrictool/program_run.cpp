@@ -90,6 +90,21 @@ std::string ReadNamedFile(const std::string& path) {
     return bytes;
 }
 
+std::string NewShortNamedRoot() {
+    // GetTempFileNameW hands out a name no other file or folder has; the file it makes gives
+    // way to a folder of that name.
+    wchar_t temp[MAX_PATH];
+    wchar_t name[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    GetTempFileNameW(temp, L"sv", 0, name);
+    DeleteFileW(name);
+    CreateDirectoryW(name, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    std::string root(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, name, -1, &root[0], n, nullptr, nullptr);
+    return root + "\\";
+}
+
 bool NamedFileExists(const std::string& path) {
     return GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

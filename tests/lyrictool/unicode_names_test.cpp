@@ -37,7 +37,7 @@ TEST(UnicodeNames, TheLocaleAskedForIsTheOneInEffect) {
 
 TEST(UnicodeNames, EmbedCheckExtractAndStripOpenEveryName) {
     for (const char* name : Names) {
-        std::string root = NewTestRoot();
+        std::string root = NewShortNamedRoot();
         std::string song = root + name + ".mp3";
         std::string lyric = root + name + ".lrc";
         std::string audio = std::string(4000, '\x55') + "TAG" + std::string(125, 'i');
@@ -68,7 +68,7 @@ TEST(UnicodeNames, EmbedCheckExtractAndStripOpenEveryName) {
 
 TEST(UnicodeNames, ConvertCheckAndConvertAllOpenEveryName) {
     for (const char* name : Names) {
-        std::string root = NewTestRoot();
+        std::string root = NewShortNamedRoot();
         std::string folder = root + name + "\\";
         CreateDirectoryW(WideOf(folder).c_str(), nullptr);
         std::string lrc = folder + name + ".lrc";
@@ -100,7 +100,7 @@ TEST(UnicodeNames, ConvertCheckAndConvertAllOpenEveryName) {
 }
 
 TEST(UnicodeNames, DroppedFilesWithAnyNameAreChecked) {
-    std::string root = NewTestRoot();
+    std::string root = NewShortNamedRoot();
     std::string lrc = root + Names[2] + ".lrc";
     std::string txt = root + Names[0] + ".txt";
     WriteNamedFile(lrc, Lrc);
@@ -116,7 +116,7 @@ TEST(UnicodeNames, WhereHandsThePluginTheNameItsCodePageHolds) {
     // other through its short name, as the player hands it over; the lyric beside such a song
     // then has a short name of its own, which the plug-in does not derive.
     for (const char* name : Names) {
-        std::string root = NewTestRoot();
+        std::string root = NewShortNamedRoot();
         std::string song = root + name + ".mp3";
         WriteNamedFile(song, std::string(4000, '\x55'));
         WriteNamedFile(root + name + ".txt", "[00:01]One\r\n[00:03]Two\r\n");
@@ -135,10 +135,45 @@ TEST(UnicodeNames, WhereHandsThePluginTheNameItsCodePageHolds) {
 }
 
 TEST(UnicodeNames, SystemErrorTextsAreUtf8) {
-    std::string root = NewTestRoot();
+    std::string root = NewShortNamedRoot();
     ProgramRun run = RunProgram({"extract", root + Names[0] + ".mp3"});
     EXPECT_EQ(1, run.status);
     EXPECT_TRUE(Has(run, "cannot open " + root + Names[0] + ".mp3: ")) << run.output;
     EXPECT_TRUE(IsUtf8(run.output)) << run.output;
+}
+// Lyric text reaches the output as the charset the plug-in draws it with reads, in UTF-8: the
+// timeline of check and the text of extract, whatever the system's code page.
+TEST(ConsoleText, LyricTextIsDecodedFromItsCharset) {
+    struct Case {
+        const char* charset;
+        std::string bytes; // the lyric's line in the charset's code page
+        std::string utf8;  // the same line
+    } cases[] = {
+        {"Russian", "\xCF\xB3\xF1\xED\xFF", "\xD0\x9F\xD1\x96\xD1\x81\xD0\xBD\xD1\x8F"},
+        {"Chinese", "\xB8\xE8\xC9\xF9", "\xE6\xAD\x8C\xE5\xA3\xB0"},  // 歌声
+        {"Japanese", "\x89\xCC\x82\xC6", "\xE6\xAD\x8C\xE3\x81\xA8"}, // 歌と
+        {"Western", "Canci\xF3n", "Canci\xC3\xB3n"},
+    };
+    for (const Case& c : cases) {
+        std::string root = NewShortNamedRoot();
+        std::string lyric = "[00:01]" + c.bytes + "\r\n[00:03]Two\r\n";
+        WriteNamedFile(root + "song.txt", lyric);
+        ProgramRun check = RunProgram({"check", root + "song.txt", "--charset", c.charset});
+        EXPECT_EQ(0, check.status) << check.output;
+        EXPECT_TRUE(Has(check, "1. 00:01  " + c.utf8 + "\r\n"))
+            << c.charset << ": " << check.output;
+
+        std::string song = root + "song.mp3";
+        WriteNamedFile(song, std::string(4000, '\x55'));
+        ASSERT_EQ(
+            0, RunProgram({"embed", song, root + "song.txt", "--charset=" + std::string(c.charset)})
+                   .status);
+        ProgramRun extract = RunProgram({"extract", song, "--charset", c.charset});
+        EXPECT_EQ(0, extract.status) << extract.output;
+        EXPECT_EQ("[00:01]" + c.utf8 + "\r\n[00:03]Two\r\n", extract.output) << c.charset;
+        // OUT receives the tag's bytes as they stand.
+        ASSERT_EQ(0, RunProgram({"extract", song, root + "out.txt"}).status);
+        EXPECT_EQ(lyric, ReadNamedFile(root + "out.txt")) << c.charset;
+    }
 }
 #endif

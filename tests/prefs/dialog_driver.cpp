@@ -155,6 +155,16 @@ void TypeInto(HWND parent, int id, const char* text) {
     SendMessageA(GetDlgItem(parent, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
+void ClickSpinArrow(HWND page, int spinId, bool up) {
+    HWND spin = GetDlgItem(page, spinId);
+    RECT area = {};
+    GetClientRect(spin, &area);
+    // A vertical spin's up arrow is its upper half.
+    LPARAM point = MAKELPARAM(area.right / 2, up ? area.bottom / 4 : area.bottom * 3 / 4);
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageA(spin, WM_LBUTTONUP, 0, point);
+}
+
 void ChooseFromList(HWND page, int comboId, int index) {
     HWND combo = GetDlgItem(page, comboId);
     SendMessageA(combo, CB_SETCURSEL, index, 0);

@@ -45,6 +45,8 @@ void SelectTab(HWND dialog, int index);
 HWND PageHolding(HWND dialog, int controlId);
 void Click(HWND parent, int id);
 void TypeInto(HWND parent, int id, const char* text);
+// Clicks a spin control's up or down arrow once, as a mouse press and release on it do.
+void ClickSpinArrow(HWND page, int spinId, bool up);
 // Picks an entry of a drop-down list and reports the choice to its page as the list does.
 void ChooseFromList(HWND page, int comboId, int index);
 std::string TextOf(HWND parent, int id);

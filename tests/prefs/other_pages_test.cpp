@@ -81,6 +81,41 @@ TEST_F(PreferencesTest, LyricsPathPageStoresItsBoxesFolderAndLastPathCount) {
     EXPECT_EQ(16, SavedNumber("MP3LastPath"));
 }
 
+TEST_F(PreferencesTest, ANumberReachedByTheSpinArrowsOutlivesABoxEmptiedOrOutOfRange) {
+    Open();
+    struct Row {
+        int Box, Spin;
+        const char* Start;
+        int Ups, Downs;
+        const char* Typed; // afterwards: out of range, emptied or not a number
+        int Stored;
+        int SettingsRecord::*Field;
+    };
+    const Row rows[] = {
+        {IDC_LAST_PATH, IDC_LAST_PATH_SPIN, "5", 2, 0, "20", 7, &SettingsRecord::MP3LastPath},
+        {IDC_LAST_PATH, IDC_LAST_PATH_SPIN, "5", 2, 0, "", 7, &SettingsRecord::MP3LastPath},
+        {IDC_LAST_PATH, IDC_LAST_PATH_SPIN, "16", 0, 3, "x", 13, &SettingsRecord::MP3LastPath},
+        {IDC_FONT_SIZE, IDC_FONT_SIZE_SPIN, "20", 3, 0, "40", 23, &SettingsRecord::FontSize},
+        {IDC_LINE_SPACE, IDC_LINE_SPACE_SPIN, "4", 0, 2, "", 2, &SettingsRecord::LineSpace},
+    };
+    for (const Row& row : rows) {
+        HWND page = Page(row.Box);
+        TypeInto(page, row.Box, row.Start);
+        for (int i = 0; i < row.Ups; ++i) {
+            ClickSpinArrow(page, row.Spin, true);
+        }
+        for (int i = 0; i < row.Downs; ++i) {
+            ClickSpinArrow(page, row.Spin, false);
+        }
+        TypeInto(page, row.Box, row.Typed);
+        Press(IDC_APPLY);
+        EXPECT_EQ(row.Stored, Settings.*row.Field)
+            << row.Start << " moved by the arrows, then '" << row.Typed << "'";
+    }
+    Press(IDOK);
+    EXPECT_EQ(13, SavedNumber("MP3LastPath"));
+}
+
 TEST_F(PreferencesTest, AFolderLongerThanTheSettingIsCutToFit) {
     Open();
     HWND page = Page(IDC_LYRIC_DIR);

@@ -3,51 +3,38 @@
 //   release_helper show-lyric DLL
 //       plays a song with a lyric beside it in the stand-in host with DLL as its plug-in, and
 //       succeeds only when the lyric window shows the sung line in the active colour;
-//   release_helper hold DLL SECONDS
-//       keeps DLL loaded from where it lies, as a running player keeps its plug-ins, printing
-//       "holding" once it is loaded;
+//   release_helper hold FILE SECONDS
+//       keeps FILE (a DLL or a program) loaded from where it lies, as a running player keeps
+//       its plug-ins, printing "holding" once it is loaded;
+//   release_helper hold-new FILE SECONDS
+//       opens FILE the moment it appears, without delete sharing, as an on-access virus
+//       scanner opens a file just written, printing "watching" once it looks and "holding"
+//       once it has it;
 //   release_helper run COMMAND_LINE
 //       starts a program with exactly this command line, as a shell would (Wine would quote an
 //       argument holding spaces, such as /D=C:\Program Files\Winamp), and exits with its exit
 //       code once it has ended;
-//   release_helper drive-setup SETUP yes|no
-//       runs SETUP as a user would: prints the folder its folder page proposes, presses the
-//       button that goes on, prints the message box that answers, if any, and presses Yes or No
-//       in it; after No it cancels setup, after Yes it lets setup finish. Prints setup's exit
-//       code last.
+//   release_helper drive-setup SETUP ANSWER...
+//       runs SETUP as a user would: prints the folder its folder page proposes, the page's
+//       title and the text above the folder, presses the button that goes on, prints every
+//       message box and answers it with the next ANSWER (yes, no, retry, ok, cancel), prints
+//       the details when installing ends and the finish page's options, which it clears before
+//       pressing Finish. Prints setup's exit code last;
+//   release_helper same-icon PROGRAM ICON_FILE
+//       succeeds when every icon image in PROGRAM is one of ICON_FILE's.
 //
 // Each prints what it saw on stdout and exits 0 when it could do what it was asked.
 #include <windows.h>
+#include <commctrl.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "host/files.h"
 #include "host/host.h"
 
 namespace {
 const COLORREF ActiveCyan = RGB(0, 255, 255); // the default active colour
-
-std::string TempFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    // Wine reuses process ids quickly, so the tick count is part of the name too.
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%ssorivel-release-%lu-%lu\\", temp, GetCurrentProcessId(),
-             GetTickCount());
-    return name;
-}
-
-bool WriteText(const std::string& path, const char* text) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == strlen(text);
-}
 
 // Pixels of one colour in the window's client area, read in one copy rather than pixel by pixel.
 int CountColour(HWND window, COLORREF colour) {
@@ -85,14 +72,12 @@ int CountColour(HWND window, COLORREF colour) {
 }
 
 int ShowLyric(const std::string& dll) {
-    const std::string root = TempFolder();
+    const std::string root = NewTempFolder("sorivel-release");
     const std::string music = root + "Music\\";
-    CreateDirectoryA(root.c_str(), nullptr);
-    CreateDirectoryA(music.c_str(), nullptr);
     // An original two-line lyric; the second line is sung from 0:04 on.
-    if (!WriteText(music + "Lantern Road.mp3", "") ||
-        !WriteText(music + "Lantern Road.txt",
-                   "[00:01]Down the lantern road we go\r\n[00:04]Counting every light\r\n")) {
+    if (!WriteWholeFile(music + "Lantern Road.mp3", "") ||
+        !WriteWholeFile(music + "Lantern Road.txt",
+                        "[00:01]Down the lantern road we go\r\n[00:04]Counting every light\r\n")) {
         printf("cannot write the song under %s\n", root.c_str());
         return 1;
     }
@@ -153,9 +138,9 @@ BOOL CALLBACK GatherDialogs(HWND window, LPARAM argument) {
     return TRUE;
 }
 
-// Waits up to `ms` for a visible dialog of the process other than `besides`.
+// Waits up to `ms` for a visible dialog of the process other than `besides`; 0 looks once.
 HWND WaitForDialog(DWORD process, HWND besides, DWORD ms) {
-    for (DWORD waited = 0; waited < ms; waited += 100) {
+    for (DWORD waited = 0; waited <= ms; waited += 100) {
         Search search = {process, {}};
         EnumWindows(GatherDialogs, reinterpret_cast<LPARAM>(&search));
         for (HWND window : search.Found) {
@@ -218,7 +203,77 @@ int Run(std::string command) {
     return static_cast<int>(code);
 }
 
-int DriveSetup(const std::string& setup, bool goOn) {
+// Texts of the items of a list view in another process: its messages carry pointers, so the
+// item record and the text buffer live in that process's memory.
+std::vector<std::string> ListItems(HANDLE process, HWND list) {
+    std::vector<std::string> items;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    const SIZE_T textChars = 512;
+    char* remote = static_cast<char*>(VirtualAllocEx(
+        process, nullptr, sizeof(LVITEMW) + textChars * sizeof(WCHAR), MEM_COMMIT, PAGE_READWRITE));
+    if (!remote) {
+        return items;
+    }
+    for (int i = 0; i < count; ++i) {
+        LVITEMW item = {};
+        item.iSubItem = 0;
+        item.cchTextMax = static_cast<int>(textChars);
+        item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof item);
+        WCHAR text[512] = {};
+        if (!WriteProcessMemory(process, remote, &item, sizeof item, nullptr)) {
+            break;
+        }
+        SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(remote));
+        ReadProcessMemory(process, remote + sizeof item, text, sizeof text - sizeof(WCHAR),
+                          nullptr);
+        char narrow[1024] = {};
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+        items.push_back(narrow);
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return items;
+}
+
+std::string ButtonLabel(HWND dialog, int id) {
+    return TextOf(GetDlgItem(dialog, id));
+}
+
+bool IsCheckBox(HWND button) {
+    const LONG type = GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_AUTOCHECKBOX || type == BS_CHECKBOX;
+}
+
+// The message box's longest static text, on one line.
+std::string MessageOf(HWND box) {
+    std::string message;
+    for (HWND text : Children(box, "Static")) {
+        std::string line = TextOf(text);
+        message = line.size() > message.size() ? line : message;
+    }
+    for (char& c : message) {
+        c = c == '\r' || c == '\n' ? ' ' : c;
+    }
+    return message;
+}
+
+int AnswerId(const std::string& answer) {
+    if (answer == "yes") {
+        return IDYES;
+    }
+    if (answer == "no") {
+        return IDNO;
+    }
+    if (answer == "retry") {
+        return IDRETRY;
+    }
+    return answer == "ok" ? IDOK : IDCANCEL;
+}
+
+// Plays setup's pages through. Each message box is printed and answered with the next of
+// `answers` (cancel when they have run out); the details are printed when installing ends; the
+// finish page's options are printed and cleared before Finish, so nothing is started. Setup
+// still on its folder page once the answers are spent is cancelled.
+int DriveSetup(const std::string& setup, const std::vector<std::string>& answers) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -239,38 +294,55 @@ int DriveSetup(const std::string& setup, bool goOn) {
         printf("no folder page appeared\n");
     } else {
         printf("folder: %s\n", TextOf(edits.front()).c_str());
-        Press(main, IDOK); // "Install": leaving the folder page
-        HWND box = WaitForDialog(process.dwProcessId, main, 5000);
-        if (box) {
-            std::string message;
-            for (HWND text : Children(box, "Static")) {
-                std::string line = TextOf(text);
-                message = line.size() > message.size() ? line : message;
+        for (HWND text : Children(main, "Static")) {
+            if (GetDlgCtrlID(text) == 1037) { // the page's title in the header
+                printf("page title: %s\n", TextOf(text).c_str());
             }
-            for (char& c : message) {
-                c = c == '\r' || c == '\n' ? ' ' : c;
+            if (GetDlgCtrlID(text) == 1006) { // the text above the folder box
+                printf("folder page: %s\n", TextOf(text).c_str());
             }
-            printf("message: %s\n", message.c_str());
-            Press(box, goOn ? IDYES : IDNO);
-        } else {
-            printf("message: none\n");
         }
-        if (!box || goOn) {
-            // Installing; the finish page's button closes setup.
-            for (int waited = 0; waited < 60000; waited += 200) {
-                if (WaitForSingleObject(process.hProcess, 200) == WAIT_OBJECT_0) {
-                    break;
-                }
-                HWND finish = GetDlgItem(main, IDOK);
-                char label[64] = {};
-                SendMessageA(finish, WM_GETTEXT, sizeof label, reinterpret_cast<LPARAM>(label));
-                if (IsWindowEnabled(finish) && strstr(label, "Finish")) {
-                    Press(main, IDOK);
-                }
+        Press(main, IDOK); // "Install": leaving the folder page
+        size_t answered = 0;
+        bool detailsShown = false;
+        int idle = 0;
+        for (int waited = 0; waited < 90000; waited += 200) {
+            if (WaitForSingleObject(process.hProcess, 200) == WAIT_OBJECT_0) {
+                break;
             }
-        } else {
-            Sleep(500);
-            Press(main, IDCANCEL);
+            HWND box = WaitForDialog(process.dwProcessId, main, 0);
+            if (box) {
+                const std::string answer = answered < answers.size() ? answers[answered] : "";
+                ++answered;
+                printf("message: %s\n", MessageOf(box).c_str());
+                Press(box, AnswerId(answer));
+                Sleep(300);
+                idle = 0;
+                continue;
+            }
+            HWND next = GetDlgItem(main, IDOK);
+            const std::string label = ButtonLabel(main, IDOK);
+            std::vector<HWND> lists = Children(main, "SysListView32");
+            if (IsWindowEnabled(next) && !lists.empty() && !detailsShown) {
+                for (const std::string& line : ListItems(process.hProcess, lists.front())) {
+                    printf("detail: %s\n", line.c_str());
+                }
+                detailsShown = true;
+                Press(main, IDOK);
+            } else if (IsWindowEnabled(next) && label.find("Finish") != std::string::npos) {
+                for (HWND button : Children(main, "Button")) {
+                    if (IsCheckBox(button)) {
+                        printf("option: %s\n", TextOf(button).c_str());
+                        SendMessageA(button, BM_SETCHECK, BST_UNCHECKED, 0);
+                    }
+                }
+                Press(main, IDOK);
+            } else if (answered >= answers.size() && ++idle > 10 &&
+                       IsWindowEnabled(GetDlgItem(main, IDCANCEL))) {
+                // Back on the folder page, or installing stopped short: the user gives up.
+                Press(main, IDCANCEL);
+                idle = 0;
+            }
         }
         status = 0;
     }
@@ -286,6 +358,80 @@ int DriveSetup(const std::string& setup, bool goOn) {
     CloseHandle(process.hProcess);
     return status;
 }
+
+// Holds a file the moment it appears, as an on-access virus scanner holds a file just written:
+// open for reading, sharing reading and writing but not deletion, so it can be neither renamed
+// nor deleted while held.
+int HoldNew(const std::string& path, int seconds) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    printf("watching\n");
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 120000;) {
+        file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            break;
+        }
+        Sleep(1);
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        printf("%s never appeared\n", path.c_str());
+        return 1;
+    }
+    printf("holding\n");
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    CloseHandle(file);
+    return 0;
+}
+
+struct IconCheck {
+    const std::vector<std::string>* Images;
+    int Found;
+    int Foreign;
+};
+
+BOOL CALLBACK CheckIconImage(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR argument) {
+    IconCheck* check = reinterpret_cast<IconCheck*>(argument);
+    HRSRC resource = FindResourceA(module, name, type);
+    HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+    const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    const DWORD size = resource ? SizeofResource(module, resource) : 0;
+    bool known = false;
+    for (const std::string& image : *check->Images) {
+        known = known || (data && image.size() == size && memcmp(image.data(), data, size) == 0);
+    }
+    ++(known ? check->Found : check->Foreign);
+    return TRUE;
+}
+
+// Succeeds when every icon image in the program is one of the icon file's images.
+int SameIcon(const std::string& program, const std::string& iconFile) {
+    std::string ico;
+    ReadWholeFile(iconFile, &ico);
+    std::vector<std::string> images;
+    // ICONDIR: reserved, type, count; then 16-byte entries whose last two words are size, offset.
+    const size_t count = ico.size() >= 6 ? static_cast<unsigned char>(ico[4]) |
+                                               static_cast<unsigned char>(ico[5]) << 8
+                                         : 0;
+    for (size_t i = 0; i < count && 6 + 16 * (i + 1) <= ico.size(); ++i) {
+        DWORD size = 0;
+        DWORD offset = 0;
+        memcpy(&size, &ico[6 + 16 * i + 8], sizeof size);
+        memcpy(&offset, &ico[6 + 16 * i + 12], sizeof offset);
+        if (offset <= ico.size() && size <= ico.size() - offset) {
+            images.push_back(ico.substr(offset, size));
+        }
+    }
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (images.empty() || !module) {
+        printf("cannot read %s or %s\n", iconFile.c_str(), program.c_str());
+        return 1;
+    }
+    IconCheck check = {&images, 0, 0};
+    EnumResourceNamesA(module, RT_ICON, CheckIconImage, reinterpret_cast<LONG_PTR>(&check));
+    FreeLibrary(module);
+    printf("%d icon images from the icon file, %d others\n", check.Found, check.Foreign);
+    return check.Found > 0 && check.Foreign == 0 ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -300,10 +446,17 @@ int main(int argc, char** argv) {
     if (mode == "run" && argc == 3) {
         return Run(argv[2]);
     }
-    if (mode == "drive-setup" && argc == 4) {
-        return DriveSetup(argv[2], strcmp(argv[3], "yes") == 0);
+    if (mode == "drive-setup" && argc >= 3) {
+        return DriveSetup(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     }
-    fprintf(stderr, "usage: release_helper show-lyric DLL | hold DLL SECONDS |"
-                    " run COMMAND_LINE | drive-setup SETUP yes|no\n");
+    if (mode == "hold-new" && argc == 4) {
+        return HoldNew(argv[2], atoi(argv[3]));
+    }
+    if (mode == "same-icon" && argc == 4) {
+        return SameIcon(argv[2], argv[3]);
+    }
+    fprintf(stderr, "usage: release_helper show-lyric DLL | hold FILE SECONDS |"
+                    " hold-new FILE SECONDS | run COMMAND_LINE | drive-setup SETUP ANSWER... |"
+                    " same-icon PROGRAM ICON_FILE\n");
     return 2;
 }

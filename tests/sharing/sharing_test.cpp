@@ -143,4 +143,61 @@ TEST_F(SharingTest, AWriterWaitingForARunThatEndsIsLetInWhenItsClaimGoes) {
     EXPECT_LT(took, WriterWaitMs);
 }
 
+TEST_F(SharingTest, AWriterGoesAheadBesideALookupAndTheLookupLearnsItRanOnOldSettings) {
+    volatile LONG phase = 0; // 1: the run is inside its lookup; 2: the writer is done
+    bool changedDuringFirst = false;
+    bool changedDuringSecond = true;
+    int lastSeenAfterLookup = -1;
+    std::thread run([&] {
+        ClaimSettings();
+        ServeSettingsChanges();
+        BeginLookupWithoutSettings();
+        InterlockedExchange(&phase, 1);
+        // A slow lookup that reads only its copy: the writer must not wait for it to end.
+        while (InterlockedCompareExchange(&phase, 0, 0) != 2) {
+            Sleep(1);
+        }
+        changedDuringFirst = EndLookupWithoutSettings();
+        lastSeenAfterLookup = SetNowHeld();
+        BeginLookupWithoutSettings();
+        changedDuringSecond = EndLookupWithoutSettings();
+        ReleaseSettingsClaim();
+    });
+    while (InterlockedCompareExchange(&phase, 0, 0) != 1) {
+        Sleep(1);
+    }
+    DWORD start = GetTickCount();
+    ChangeSettings(WriteSet, const_cast<FieldSet*>(&Sets[1]));
+    DWORD took = GetTickCount() - start;
+    InterlockedExchange(&phase, 2);
+    run.join();
+    EXPECT_LT(took, WriterWaitMs / 5) << "the writer waited for the lookup";
+    EXPECT_TRUE(changedDuringFirst);
+    EXPECT_EQ(1, lastSeenAfterLookup) << "after the lookup the run sees the change whole";
+    EXPECT_FALSE(changedDuringSecond) << "a lookup without a change is current";
+}
+
+TEST_F(SharingTest, AWriterWaitingForABusyRunIsLetInWhenTheRunBeginsALookup) {
+    volatile LONG claimed = 0;
+    bool changed = false;
+    std::thread run([&] {
+        ClaimSettings();
+        InterlockedExchange(&claimed, 1);
+        Sleep(100); // busy: no safe point
+        BeginLookupWithoutSettings();
+        Sleep(300); // the lookup
+        changed = EndLookupWithoutSettings();
+        ReleaseSettingsClaim();
+    });
+    while (InterlockedCompareExchange(&claimed, 0, 0) == 0) {
+        Sleep(1);
+    }
+    DWORD start = GetTickCount();
+    ChangeSettings(WriteSet, const_cast<FieldSet*>(&Sets[1]));
+    DWORD took = GetTickCount() - start;
+    run.join();
+    EXPECT_LT(took, 350u) << "let in during the lookup, not after it";
+    EXPECT_TRUE(changed);
+}
+
 } // namespace
