@@ -68,8 +68,8 @@ int RunDropped(int count, char** files) {
         status = RunGetWindow(std::vector<std::string>(songs.begin(), songs.end()));
     }
     if (!lyrics.empty()) {
-        status = Worse(status,
-                       RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data(), true));
+        status =
+            Worse(status, RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data(), true));
     }
     return status;
 }
@@ -83,8 +83,8 @@ int RunListed(int count, char** files) {
         status = RunGet(static_cast<int>(songs.size()), songs.data());
     }
     if (!lyrics.empty()) {
-        status = Worse(status,
-                       RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data(), false));
+        status =
+            Worse(status, RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data(), false));
     }
     return status;
 }
