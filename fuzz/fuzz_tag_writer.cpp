@@ -1,10 +1,12 @@
 // Any bytes as a lyric written into a song's Lyrics3 v2 tag. The first byte shapes the song: bit
 // 0 closes it with an ID3v1 tag, bit 1 gives it an old Lyrics3 v2 tag, bit 2 an APE tag (bit 3
 // puts the old tag behind the APE tag rather than before it), bit 4 an ID3v2 tag at the front,
-// bit 5 a Lyrics3 v1 tag that the writer is asked to remove. The writer refuses only lyrics the
-// field cannot hold; otherwise its song reads back equal: the tag's lyric field is the lyric (with
-// at most some blank lines behind it), the plug-in's tag reader loads exactly what its parser
-// makes of that field, and removing the tag gives the song without its old Lyrics3 tags.
+// bit 5 a Lyrics3 v1 tag that the writer is asked to remove; the old tag carries an album field
+// beside its lyric. The writer refuses only lyrics the field cannot hold; otherwise its song reads
+// back equal: the tag's lyric field is the lyric (with at most some blank lines behind it), the
+// old tag's album field is kept, the song ends in an ID3v1 tag with the new tag right before it
+// and no other "TAG" among its last 131 bytes, the plug-in's tag reader loads exactly what its
+// parser makes of that field, and removing the tag gives the song without its old Lyrics3 tags.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,11 +25,13 @@ void Fail(const char* what) {
     abort();
 }
 
+const char Album[] = "EAL00005Grass";
+
 std::string Lyrics3v2(const std::string& lyric) {
     std::string block = "LYRICSBEGININD0000210LYR";
     char digits[8];
     snprintf(digits, sizeof digits, "%05u", static_cast<unsigned>(lyric.size()));
-    block += digits + lyric;
+    block += digits + lyric + Album;
     snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(block.size()));
     return block + digits + "LYRICS200";
 }
@@ -67,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SongTags tags;
     FindSongTags(song, &tags);
     std::string written, why;
-    bool ok = WriteLyrics3Tag(song, tags, lyric, true, &written, &why);
+    TagWriteNotes notes;
+    // The names come from the lyric's first bytes, so that names of any bytes are tried too.
+    SongTitles titles = {lyric.substr(0, 40), lyric.size() > 3 ? lyric.substr(3, 9) : "", ""};
+    bool ok = WriteLyrics3Tag(song, tags, lyric, true, titles, &written, &notes, &why);
     bool fits = lyric.size() <= MaxLyricFieldSize && lyric.find('\0') == std::string::npos;
     if (ok != fits) {
         Fail(ok ? "a lyric the field cannot hold was written" : "a lyric that fits was refused");
@@ -81,6 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SongTags found;
     FindSongTags(written, &found);
+    if (!found.Id3v1.Found || !found.Lyrics3v2.Found || found.Lyrics3v2.End != found.Id3v1.Start ||
+        found.Id3v1Added != notes.AddedId3v1 || notes.AddedId3v1 == ((flags & 1) != 0)) {
+        Fail("the new tag does not stand right before an ID3v1 tag, added when the song had none");
+    }
+    if (written.find("TAG", written.size() - 131) != written.size() - 128) {
+        Fail("a false ID3v1 tag near the end");
+    }
+    if ((flags & 2) && written.find(Album, found.Lyrics3v2.Start) >= found.Lyrics3v2.End) {
+        Fail("the old tag's album field is lost");
+    }
     std::string field;
     if (!ReadLyricField(written, found, &field) || field.compare(0, lyric.size(), lyric) != 0) {
         Fail("the tag's lyric field is not the lyric");

@@ -11,7 +11,8 @@ const char CheckHelp[] =
     "Tells for each lyric file (.txt, .lrc) or song (.mp3, its Lyrics3 tag) whether the plug-in\r\n"
     "will show it, the message it shows when not, the timeline it builds (its text as the\r\n"
     "plug-in draws it with the charset), and every line that it loses or changes, with line\r\n"
-    "numbers.\r\n"
+    "numbers: the timed lines the file holds (in every LRC form) against what the plug-in\r\n"
+    "shows, lines it never shows and lines that share a second.\r\n"
     "Exit status: 0 when every file will show, 1 when one will not, 2 on a usage error.\r\n";
 } // namespace
 

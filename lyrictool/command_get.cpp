@@ -18,6 +18,7 @@
 #include "lyrictool/lrclib.h"
 #include "lyrictool/miss_memory.h"
 #include "lyrictool/plugin_view.h"
+#include "lyrictool/song_change.h"
 #include "lyrictool/song_files.h"
 #include "lyrictool/song_tags.h"
 #include "lyrictool/tag_reader.h"
@@ -297,6 +298,10 @@ bool EmbedLyric(const std::string& path, const Lyric& lyric, bool dryRun, std::s
     if (!ReadWholeFile(path, MaxReadSong, &song, why)) {
         return false;
     }
+    if (!LooksLikeMp3(song)) {
+        *why = "the song is not an MP3 file (it begins with neither an ID3v2 tag nor MPEG audio)";
+        return false;
+    }
     FindSongTags(song, &tags);
     if (tags.DamagedLyrics3v2) {
         *why = "the song ends in a damaged Lyrics3 v2 tag; it was left alone";
@@ -307,7 +312,9 @@ bool EmbedLyric(const std::string& path, const Lyric& lyric, bool dryRun, std::s
                "replaces it)";
         return false;
     }
-    if (!WriteLyrics3Tag(song, tags, lyric.Bytes, false, &tagged, why)) {
+    SongTitles titles = tags.Id3v1.Found ? SongTitles{} : SongTitlesOf(path);
+    TagWriteNotes notes;
+    if (!WriteLyrics3Tag(song, tags, lyric.Bytes, false, titles, &tagged, &notes, why)) {
         return false;
     }
     if (dryRun) {

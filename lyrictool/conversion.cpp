@@ -3,6 +3,7 @@
 #include "lyrics/lyrics3.h"
 #include "lyrictool/console.h"
 #include "lyrictool/files.h"
+#include <vector>
 #include "lyrictool/song_tags.h"
 
 PluginView Expected;
@@ -94,10 +95,16 @@ BesideOutcome ConvertBeside(const std::string& lrc, const ConvertOptions& option
                       "it was left alone (convert it on its own, or remove it)";
         return BesideFailed;
     }
+    // Fine as it stands only when the plug-in shows every line the file holds, as check says.
     LoadWithPlugin(lrc, &view);
-    if (PluginShows(view)) {
-        *what = "already fine: the plug-in shows it as it stands";
-        return BesideFine;
+    std::string bytes, unread;
+    std::vector<std::string> findings;
+    if (PluginShows(view) && ReadWholeFile(lrc, MaxReadLyric, &bytes, &unread)) {
+        DiagnoseLyric(bytes, &findings);
+        if (findings.empty()) {
+            *what = "already fine: the plug-in shows it as it stands";
+            return BesideFine;
+        }
     }
     ConvertResult result;
     if (!ReadAndConvert(lrc, options, &result, what)) {

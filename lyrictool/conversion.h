@@ -24,6 +24,7 @@ void SayNotes(const ConvertResult& result);
 enum BesideOutcome { BesideConverted, BesideFine, BesideFailed };
 
 // One .lrc of convert --all and of dropped files: the .txt beside it unless the plug-in shows
-// the song's lyric from these files already. `what` is the account of it.
+// the song's lyric from these files already (from the .lrc only when it loses no line of it).
+// `what` is the account of it.
 BesideOutcome ConvertBeside(const std::string& lrc, const ConvertOptions& options,
                             std::string* what);

@@ -19,12 +19,18 @@ std::string LastErrorText() {
     return message;
 }
 
+std::string HeldOpen(const std::string& path) {
+    return "another program has " + path +
+           " open (a player playing it?): close it or let it play another song, then try again";
+}
+
 bool ReadWholeFile(const std::string& path, unsigned limit, std::string* bytes, std::string* why) {
     bytes->clear();
     HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *why = "cannot open " + path + ": " + LastErrorText();
+        bool held = GetLastError() == ERROR_SHARING_VIOLATION;
+        *why = held ? HeldOpen(path) : "cannot open " + path + ": " + LastErrorText();
         return false;
     }
     DWORD high = 0;
@@ -221,9 +227,181 @@ bool Fail(const std::string& temporary, std::string* why, const std::string& wha
 }
 } // namespace
 
+namespace {
+// The file a replacement must keep whole: where it really is (through symbolic links), its
+// attributes, and how many names (hard links) it has.
+struct Target {
+    std::wstring Place;
+    DWORD Attributes;
+    DWORD Links;
+};
+
+// Attributes a replacement carries over; read-only files are refused before this, and the rest
+// (compression, encryption, reparse points) belong to the file system, not to the content.
+const DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Names compared as the file system compares them, case aside.
+bool SameName(const std::string& a, const std::string& b) {
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, Widen(a).c_str(), -1, Widen(b).c_str(),
+                          -1) == CSTR_EQUAL;
+}
+
+bool HeldByAnother(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Why the file cannot be opened for the change, from the last error.
+std::string CannotChange(const std::string& path) {
+    std::string reason = HeldByAnother(GetLastError())
+                             ? HeldOpen(path)
+                             : "cannot change " + path + ": " + LastErrorText();
+    return reason + "; nothing was changed";
+}
+
+// The path a handle's file has once every link is followed. The call came with Windows Vista
+// and is looked up at run time; without it (no symbolic links there either) the path stays.
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPWSTR, DWORD, DWORD);
+std::wstring FinalPath(HANDLE file, const std::wstring& path) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    FinalPathFunction finalPath =
+        kernel ? reinterpret_cast<FinalPathFunction>(
+                     reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleW")))
+               : nullptr;
+    if (!finalPath) {
+        return path;
+    }
+    std::vector<wchar_t> name(MAX_PATH);
+    DWORD n = finalPath(file, name.data(), static_cast<DWORD>(name.size()), 0);
+    if (n >= name.size()) {
+        name.resize(n + 1);
+        n = finalPath(file, name.data(), static_cast<DWORD>(name.size()), 0);
+    }
+    if (n == 0 || n >= name.size()) {
+        return path;
+    }
+    std::wstring place(name.data(), n);
+    // "\\?\C:\..." and "\\?\UNC\server\...": the plain forms serve the calls that follow.
+    if (place.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+        return L"\\" + place.substr(7);
+    }
+    return place.compare(0, 4, L"\\\\?\\") == 0 ? place.substr(4) : place;
+}
+
+// Opens the file as the replacement will: false with `why` when another program holds it open
+// without letting others write or remove it, as a player holds the song it plays.
+bool InspectTarget(const std::string& path, Target* target, std::string* why) {
+    std::wstring wide = Widen(path);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *why = CannotChange(path);
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (GetFileInformationByHandle(file, &info)) {
+        target->Attributes = info.dwFileAttributes;
+        target->Links = info.nNumberOfLinks;
+    }
+    target->Place = FinalPath(file, wide);
+    CloseHandle(file);
+    return true;
+}
+
+bool ReadAll(HANDLE file, size_t size, std::string* bytes) {
+    bytes->assign(size, '\0');
+    size_t at = 0;
+    while (at < size) {
+        DWORD chunk = size - at > (1u << 20) ? (1u << 20) : static_cast<DWORD>(size - at);
+        DWORD read = 0;
+        if (!ReadFile(file, &(*bytes)[at], chunk, &read, nullptr) || read != chunk) {
+            return false;
+        }
+        at += chunk;
+    }
+    return true;
+}
+
+// Puts `bytes` in the place of the file's content from `from` on, and reads it back.
+bool Overwrite(HANDLE file, const std::string& bytes, size_t from) {
+    LONG high = 0;
+    std::string again;
+    return SetFilePointer(file, static_cast<LONG>(from), &high, FILE_BEGIN) !=
+               INVALID_SET_FILE_POINTER &&
+           WriteAll(file, bytes.substr(from)) && SetEndOfFile(file) && FlushFileBuffers(file) &&
+           SetFilePointer(file, static_cast<LONG>(from), &high, FILE_BEGIN) !=
+               INVALID_SET_FILE_POINTER &&
+           ReadAll(file, bytes.size() - from, &again) && again == bytes.substr(from);
+}
+
+// A file with more than one name is written in place: a new file renamed over one name would
+// part it from the others. Only the bytes from the first that changes are written (for a song,
+// the tags at its end), and the old ones are put back when the check fails.
+bool WriteInPlace(const std::string& path, const Target& target, const std::string& bytes,
+                  TemporaryFileCheck check, std::string* why) {
+    HANDLE file = CreateFileW(target.Place.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *why = CannotChange(path);
+        return false;
+    }
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    std::string old;
+    if (size == INVALID_FILE_SIZE || high != 0 || !ReadAll(file, size, &old)) {
+        CloseHandle(file);
+        *why = "cannot read " + path + " again: " + LastErrorText() + "; nothing was changed";
+        return false;
+    }
+    size_t from = 0;
+    while (from < old.size() && from < bytes.size() && old[from] == bytes[from]) {
+        ++from;
+    }
+    bool written = Overwrite(file, bytes, from);
+    CloseHandle(file);
+    std::string refused;
+    if (written && (!check || check(path, &refused))) {
+        return true;
+    }
+    file = CreateFileW(target.Place.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool restored = file != INVALID_HANDLE_VALUE && Overwrite(file, old, from);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    std::string what = written ? refused : "cannot write " + path + " in place";
+    *why = restored ? what
+                    : what + "; it could not be put back as it was, so keep a copy of "
+                             "it before you try again";
+    return false;
+}
+} // namespace
+
 bool WriteFileSafely(const std::string& path, const std::string& bytes, bool replace,
-                     TemporaryFileCheck check, std::string* why) {
-    std::string folder = FolderOf(path);
+                     TemporaryFileCheck check, std::string* why, std::string* kept) {
+    Target target = {Widen(path), INVALID_FILE_ATTRIBUTES, 1};
+    if (kept) {
+        kept->clear();
+    }
+    if (replace && FileExists(path)) {
+        if (!InspectTarget(path, &target, why)) {
+            return false;
+        }
+        if (target.Links > 1) {
+            if (!WriteInPlace(path, target, bytes, check, why)) {
+                return false;
+            }
+            if (kept) {
+                *kept = "written in place, so that its " + std::to_string(target.Links) +
+                        " hard links keep sharing it";
+            }
+            return true;
+        }
+    }
+    // Through a symbolic link, the file it leads to is replaced, and the link stays.
+    std::string place = Utf8Of(target.Place);
+    std::string folder = FolderOf(place);
     if (!folder.empty() && folder.back() == '/') {
         folder.back() = '\\'; // a Unix path under Wine; the system adds a backslash otherwise
     }
@@ -262,14 +440,30 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes, bool rep
         DeleteFileW(temporary);
         return false;
     }
+    bool attributesKept = true;
+    if (target.Attributes != INVALID_FILE_ATTRIBUTES && (target.Attributes & KeptAttributes)) {
+        attributesKept = SetFileAttributesW(temporary, target.Attributes & KeptAttributes) != 0;
+    }
     DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(temporary, Widen(path).c_str(), flags)) {
+    if (!MoveFileExW(temporary, target.Place.c_str(), flags)) {
         std::string reason = LastErrorText();
         if (!replace && FileExists(path)) {
             reason = "it exists already";
         }
+        // Opened by another program since it was looked at.
+        Target again = target;
+        std::string held;
+        if (replace && !InspectTarget(path, &again, &held)) {
+            return Fail(name, why, held);
+        }
         return Fail(name, why,
                     "cannot put " + path + " in place: " + reason + "; nothing was changed");
+    }
+    if (kept && !SameName(FullPathOf(path), place)) {
+        *kept = "a link to " + place + ", which was changed; the link stays";
+    }
+    if (kept && !attributesKept) {
+        *kept = "its attributes (hidden, system, archive) could not be set again";
     }
     return true;
 }

@@ -14,6 +14,9 @@ const unsigned MaxReadSong = 192u << 20;
 // The system's text for the last error, without its line end.
 std::string LastErrorText();
 
+// That another program holds the file open, and what the user can do about it.
+std::string HeldOpen(const std::string& path);
+
 // The whole file, at most `limit` bytes; false with `why` when it cannot be read.
 bool ReadWholeFile(const std::string& path, unsigned limit, std::string* bytes, std::string* why);
 
@@ -22,9 +25,13 @@ typedef bool (*TemporaryFileCheck)(const std::string& temporaryPath, std::string
 
 // Writes `bytes` as `path`: into a new temporary file in the same folder, flushed, read back and
 // compared, checked by `check` (may be null), then renamed over the target (replacing it only
-// with `replace`). False, with `why` and the target untouched, on any failure.
+// with `replace`). False, with `why` and the target untouched, on any failure; another program
+// that holds the file open is named as the reason. A replaced file keeps its attributes; through
+// a symbolic link the file it leads to is replaced and the link stays; a file of several hard
+// links is written in place instead (only the bytes that change, put back when `check` fails),
+// so that every name keeps it. `kept` (may be null) tells of a link kept, or attributes lost.
 bool WriteFileSafely(const std::string& path, const std::string& bytes, bool replace,
-                     TemporaryFileCheck check, std::string* why);
+                     TemporaryFileCheck check, std::string* why, std::string* kept = nullptr);
 
 bool FileExists(const std::string& path);
 bool IsFolder(const std::string& path);

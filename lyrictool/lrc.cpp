@@ -77,8 +77,8 @@ void DecodeUtf16(const std::string& bytes, bool bigEndian, LyricLines* lines) {
         }
         lines->Units.push_back(u);
     }
-    if (i < bytes.size()) {
-        ++lines->BadSequences; // an odd byte at the end
+    if (i < bytes.size() && bytes[i] != '\0') {
+        ++lines->BadSequences; // an odd byte at the end, other than the padding of a zero
         lines->Units.push_back(Replacement);
     }
 }
@@ -115,33 +115,41 @@ void Decode(const std::string& bytes, LyricLines* lines) {
     }
 }
 
-// A time tag at `at` ('['), or in a word tag ('<'); the position behind it, or 0 when none.
+// Up to seven digits at `i` as a number; how many were read. Longer runs are no time field.
+int DigitsAt(const std::vector<unsigned>& u, size_t* i, size_t end, long long* value) {
+    int digits = 0;
+    *value = 0;
+    while (*i < end && IsAsciiDigit(u[*i]) && digits < 7) {
+        *value = *value * 10 + (u[*i] - '0');
+        ++digits;
+        ++*i;
+    }
+    return digits;
+}
+
+// A time tag at `at` ('['), or in a word tag ('<'), in every form LRC players read: one or more
+// digits of minutes and of seconds, then '.' or ':' and a fraction of one to three digits, or
+// nothing. The position behind it, or 0 when none.
 size_t TimeTagAt(const std::vector<unsigned>& u, size_t at, size_t end, LrcTimeTag* tag) {
     unsigned close = u[at] == '<' ? '>' : ']';
     size_t i = at + 1;
     long long minutes = 0;
-    int minuteDigits = 0;
-    while (i < end && IsAsciiDigit(u[i]) && minuteDigits < 7) {
-        minutes = minutes * 10 + (u[i] - '0');
-        ++minuteDigits;
-        ++i;
-    }
-    if (minuteDigits == 0 || i + 3 > end || u[i] != ':' || !IsAsciiDigit(u[i + 1]) ||
-        !IsAsciiDigit(u[i + 2])) {
+    int minuteDigits = DigitsAt(u, &i, end, &minutes);
+    if (minuteDigits == 0 || i >= end || u[i] != ':') {
         return 0;
     }
-    long long seconds = (u[i + 1] - '0') * 10 + (u[i + 2] - '0');
-    i += 3;
+    ++i;
+    long long seconds = 0;
+    int secondDigits = DigitsAt(u, &i, end, &seconds);
+    if (secondDigits == 0) {
+        return 0;
+    }
     long long fraction = 0;
     int fractionDigits = 0;
     if (i < end && (u[i] == '.' || u[i] == ':')) {
         ++i;
-        while (i < end && IsAsciiDigit(u[i]) && fractionDigits < 3) {
-            fraction = fraction * 10 + (u[i] - '0');
-            ++fractionDigits;
-            ++i;
-        }
-        if (fractionDigits == 0) {
+        fractionDigits = DigitsAt(u, &i, end, &fraction);
+        if (fractionDigits == 0 || fractionDigits > 3) {
             return 0;
         }
     }
@@ -150,7 +158,7 @@ size_t TimeTagAt(const std::vector<unsigned>& u, size_t at, size_t end, LrcTimeT
     }
     static const int Scale[4] = {0, 100, 10, 1};
     tag->Time = (minutes * 60 + seconds) * 1000 + fraction * Scale[fractionDigits];
-    tag->PluginForm = close == ']' && minuteDigits == 2 && fractionDigits == 0;
+    tag->PluginForm = close == ']' && minuteDigits == 2 && secondDigits == 2 && fractionDigits == 0;
     tag->Minutes = static_cast<int>(minutes);
     return i + 1;
 }
@@ -215,6 +223,11 @@ void ReadLyricLines(const std::string& bytes, LyricLines* lines) {
     lines->FirstLfOnlyLine = 0;
     lines->BadSequences = 0;
     Decode(bytes, lines);
+    // Zero characters at the very end are padding that editors and tools leave: the text ends
+    // before them.
+    while (!lines->Units.empty() && lines->Units.back() == 0) {
+        lines->Units.pop_back();
+    }
     const std::vector<unsigned>& u = lines->Units;
     size_t begin = 0;
     for (size_t i = 0; i < u.size(); ++i) {
@@ -320,7 +333,7 @@ void ReadLrcLine(const LyricLines& lines, size_t k, LrcLine* line) {
             continue;
         }
         size_t open = text.size() - 1;
-        const size_t longest = 24; // '[', seven digits of minutes, ":ss.xxx", the close
+        const size_t longest = 24; // '[', seven digits each of minutes and seconds, ".xxx", ']'
         while (open > 0 && text.size() - open < longest && text[open] != '[' && text[open] != '<') {
             --open;
         }

@@ -13,7 +13,7 @@ enum TextEncoding : int {
 };
 
 // A file's text as code points (EncodingBytes: one unit per byte, unchanged), split into lines
-// at CR LF, CR or LF, as an editor shows them.
+// at CR LF, CR or LF, as an editor shows them. Zero characters at the end are not part of it.
 struct LyricLines {
     int Encoding;
     std::vector<unsigned> Units;
@@ -26,8 +26,9 @@ struct LyricLines {
 
 void ReadLyricLines(const std::string& bytes, LyricLines* lines);
 
-// Time tags as LRC writes them: [m:ss], [mm:ss], [mm:ss.x], [mm:ss.xx], [mm:ss.xxx], [mm:ss:xx]
-// and longer minutes. Only [mm:ss] with two digits each is the plug-in's form.
+// Time tags as LRC writes them: one or more digits of minutes and of seconds ([0:5], [00:05],
+// [123:05]), with or without a fraction of one to three digits behind '.' or ':' ([00:05.7],
+// [0:05.730], [00:05:75]). Only [mm:ss] with two digits each is the plug-in's form.
 struct LrcTimeTag {
     long long Time;  // milliseconds
     bool PluginForm; // [mm:ss]: the form the plug-in reads

@@ -1,6 +1,7 @@
 #include "lyrictool/song_change.h"
 #include "lyrictool/console.h"
 #include "lyrictool/files.h"
+#include "lyrictool/tag_reader.h"
 
 bool ReadSongForChange(const std::string& path, bool replaceV1, std::string* song, SongTags* tags) {
     std::string why;
@@ -10,6 +11,12 @@ bool ReadSongForChange(const std::string& path, bool replaceV1, std::string* son
     }
     if (!ReadWholeFile(path, MaxReadSong, song, &why)) {
         SayError(why + "; nothing was changed");
+        return false;
+    }
+    // Swapped arguments name a lyric file as the song: a tag appended to it would damage it.
+    if (!LooksLikeMp3(*song)) {
+        SayError(path + " is not an MP3 file (it begins with neither an ID3v2 tag nor MPEG "
+                        "audio); nothing was changed");
         return false;
     }
     FindSongTags(*song, tags);
@@ -24,4 +31,12 @@ bool ReadSongForChange(const std::string& path, bool replaceV1, std::string* son
         return false;
     }
     return true;
+}
+
+SongTitles SongTitlesOf(const std::string& path) {
+    SongFacts facts;
+    if (!ReadSongFacts(path, &facts)) {
+        return SongTitles{};
+    }
+    return SongTitles{facts.Title, facts.Artist, facts.Album};
 }

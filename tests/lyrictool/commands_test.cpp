@@ -22,7 +22,7 @@ const std::string Lrc = "[ar:Someone]\n[00:01.20]One\n[00:02.70]Two\n\n[00:04.10
 const std::string Plain = "[00:01]One\r\n[00:03]Two\r\n";
 
 std::string Audio() {
-    return std::string(5000, '\x55');
+    return MpegAudio(12);
 }
 
 std::string Id3v1() {
@@ -196,11 +196,14 @@ TEST(ConvertCommand, AllConvertsEveryRejectedLrcUnderTheFolder) {
     WriteTestFile(root + "shadowed.lrc", Lrc);
     WriteTestFile(root + "shadowed.txt", Plain);
     WriteTestFile(root + "words.lrc", "nothing timed\n");
+    // The plug-in shows this one, but without its second line.
+    WriteTestFile(root + "partial.lrc", "[00:01]One\r\n[00:02.50]Two\r\n[00:04]Three\r\n");
     ProgramRun run = RunProgram({"convert", "--all", root});
     EXPECT_EQ(1, run.status) << run.output;
-    EXPECT_TRUE(Has(run, "5 .lrc files: 2 converted, 2 already fine, 1 failed")) << run.output;
+    EXPECT_TRUE(Has(run, "6 .lrc files: 3 converted, 2 already fine, 1 failed")) << run.output;
+    EXPECT_EQ(3, LoadedCount(LoadLyricFile((root + "partial.txt").c_str())));
     EXPECT_TRUE(Has(run, "failed: " + root + "words.lrc")) << run.output;
-    EXPECT_TRUE(Has(run, "(1/5)")) << run.output;
+    EXPECT_TRUE(Has(run, "(1/6)")) << run.output;
     EXPECT_EQ(4, LoadedCount(LoadLyricFile((root + "a.txt").c_str())));
     EXPECT_EQ(4, LoadedCount(LoadLyricFile((root + "deep\\er\\b.txt").c_str())));
     EXPECT_FALSE(FileExists(root + "fine.txt"));
@@ -257,8 +260,39 @@ TEST(EmbedCommand, FailuresLeaveTheSongUnchangedAndSayWhat) {
     ProgramRun inUse = RunProgram({"embed", song, lyric});
     CloseHandle(held);
     EXPECT_EQ(1, inUse.status);
+    EXPECT_TRUE(Has(inUse, "another program has " + song + " open")) << inUse.output;
     EXPECT_TRUE(Has(inUse, "nothing was changed")) << inUse.output;
     EXPECT_EQ(original, ReadTestFile(song));
+
+    // A player holds the song it plays open for reading, and lets others read it: embed and
+    // strip say so, and leave the song as it was.
+    auto whilePlaying = [&](const std::vector<std::string>& args) {
+        std::string before = ReadTestFile(song);
+        HANDLE playing = CreateFileA(song.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, playing);
+        ProgramRun run = RunProgram(args);
+        CloseHandle(playing);
+        EXPECT_EQ(1, run.status) << run.output;
+        EXPECT_TRUE(Has(run, "another program has " + song + " open")) << run.output;
+        EXPECT_FALSE(Has(run, "denied")) << run.output;
+        EXPECT_EQ(before, ReadTestFile(song));
+    };
+    whilePlaying({"embed", song, lyric});
+    ASSERT_EQ(0, RunProgram({"embed", song, lyric}).status);
+    whilePlaying({"strip", song});
+    ASSERT_EQ(0, RunProgram({"strip", song}).status);
+    EXPECT_EQ(original, ReadTestFile(song));
+
+    // Swapped arguments: a lyric file is no song, and stays as it was.
+    WriteTestFile(root + "Song.lrc", Lrc);
+    for (const std::string& notSong : {root + "Song.lrc", lyric}) {
+        std::string before = ReadTestFile(notSong);
+        ProgramRun swapped = RunProgram({"embed", notSong, lyric});
+        EXPECT_EQ(1, swapped.status) << swapped.output;
+        EXPECT_TRUE(Has(swapped, notSong + " is not an MP3 file")) << swapped.output;
+        EXPECT_EQ(before, ReadTestFile(notSong));
+    }
 
     // A lyric larger than the tag's field.
     std::string big;
@@ -290,6 +324,39 @@ TEST(EmbedCommand, FailuresLeaveTheSongUnchangedAndSayWhat) {
     if (search != INVALID_HANDLE_VALUE) {
         FindClose(search);
     }
+}
+
+TEST(EmbedCommand, TheSongKeepsItsAttributesHardLinksAndOtherFields) {
+    std::string root = NewTestRoot();
+    std::string lyric = root + "Song.txt";
+    WriteTestFile(lyric, Plain);
+    std::string song = root + "Song.mp3";
+    std::string old = "LYRICSBEGININD00002"
+                      "10EAL00006GravelLYR00014[00:09]Old\r\n\r\n";
+    std::string original = Audio() + old + "000057LYRICS200" + Id3v1();
+    ASSERT_EQ(57u, old.size());
+    WriteTestFile(song, original);
+
+    ASSERT_TRUE(SetFileAttributesA(song.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ProgramRun embed = RunProgram({"embed", song, lyric});
+    EXPECT_EQ(0, embed.status) << embed.output;
+    EXPECT_TRUE(Has(embed, "the old tag's other fields kept: EAL\r\n")) << embed.output;
+    EXPECT_NE(0u, GetFileAttributesA(song.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_NE(std::string::npos, ReadTestFile(song).find("EAL00006Gravel"));
+    SetFileAttributesA(song.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // Both names of a hard-linked song see the new tag, and then the stripped song.
+    std::string other = root + "Same song.mp3";
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), song.c_str(), nullptr));
+    WriteTestFile(root + "Other.txt", "[00:05]Five\r\n[00:06]Six\r\n");
+    ProgramRun linked = RunProgram({"embed", song, root + "Other.txt"});
+    EXPECT_EQ(0, linked.status) << linked.output;
+    EXPECT_TRUE(Has(linked, "2 hard links")) << linked.output;
+    EXPECT_EQ(2, LoadedCount(ReadLyrics3Tag(other.c_str())));
+    EXPECT_EQ(ReadTestFile(song), ReadTestFile(other));
+    ASSERT_EQ(0, RunProgram({"strip", other}).status);
+    EXPECT_EQ(ReadTestFile(song), ReadTestFile(other));
+    EXPECT_EQ(std::string::npos, ReadTestFile(song).find("LYRICSBEGIN"));
 }
 
 TEST(WhereCommand, ListsThePlacesInThePluginsOrderAndTheOneItShows) {

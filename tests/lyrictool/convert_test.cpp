@@ -1,6 +1,7 @@
 // The converter against LRC files as they come from lyric sites and players: what the plug-in
 // shows after conversion, read back through the plug-in's own parser.
 #include "lyrictool/convert.h"
+#include "tests/lyrictool/findings.h"
 #include "lyrics/timeline.h"
 #include "tests/lyrictool/shown_rows.h"
 #include "tests/support/timeline_check.h"
@@ -34,7 +35,7 @@ TEST(ConvertForms, LrcFormsFromTheWildShowAsTheirNearestSecond) {
         {"already whole seconds", "[00:05]One\r\n[00:07]Two\r\n", "00:05 One|00:07 Two|"},
         {"CR only", "[00:05.10]One\r[00:07.90]Two\r", "00:05 One|00:08 Two|"},
         {"intro at zero moves to the first second", "[00:00.00]Title\n[00:00.40]By\n[00:03]One\n",
-         "00:01 Title|00:01 By|00:03 One|"},
+         "00:01 Title|00:02 By|00:03 One|"},
         {"headers and word tags removed",
          "[ar:Someone]\n[ti:Song]\n[length: 03:20]\n[00:01.00]<00:01.00>Word <00:01.50>by "
          "<00:02.00>word\n[00:04.00]End\n",
@@ -65,28 +66,109 @@ TEST(ConvertForms, LrcFormsFromTheWildShowAsTheirNearestSecond) {
     }
 }
 
+// Each row: the source's bytes and charset, what the plug-in shows once they are converted (read
+// through its own parser), what check says of the source, and that check finds nothing to say of
+// the converted file: it loses and reorders nothing.
+TEST(ConvertCases, ThePluginShowsWhatTheSourceHoldsAndCheckAgrees) {
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* shown;
+        const char* sourceFinding; // "" when the source, as it stands, loses nothing either
+    } cases[] = {
+        {"one timed line", "[00:05.20]Only line\n", "00:05 Only line|", "line 1: time tags"},
+        {"one timed line between untimed ones", "Title\n[00:07]Alone\nby nobody\n", "00:07 Alone|",
+         "lines end with LF alone"},
+        {"one-digit seconds and minutes",
+         "[00:0.05]Title\n[0:1.730]By\n[0:05]Start\n[00:9.75]Next\n[0:12]Last\n",
+         "00:01 Title|00:02 By|00:05 Start|00:10 Next|00:12 Last|",
+         "lines 1, 2, 3, 4, 5: time tags with hundredths or one-digit"},
+        {"one-digit forms inside words", "[0:1]A <0:1.5>b\n[0:3]C\n", "00:01 A b|00:03 C|",
+         "line 1: word tags"},
+        {"a zero byte ends the file", std::string("[00:01]A\r\n[00:02]B\r\n\0", 21),
+         "00:01 A|00:02 B|", ""},
+        {"zero bytes pad the file", "[00:01.00]A\n[00:02.00]B" + std::string(7, '\0'),
+         "00:01 A|00:02 B|", "time tags with hundredths"},
+        {"UTF-16 ending in a zero character",
+         std::string("\xFF\xFE[\0"
+                     "0\0"
+                     "0\0:\0"
+                     "0\0"
+                     "1\0]\0A\0\n\0[\0"
+                     "0\0"
+                     "0\0:\0"
+                     "0\0"
+                     "2\0]\0B\0\0\0",
+                     38),
+         "00:01 A|00:02 B|", "UTF-16 text"},
+        {"a translation at the very time of its line",
+         "[00:12.34]Sunny pebbles\n[00:12.34]Galets ensoleill\xE9s\n[00:15.00]Next\n",
+         "00:12 Sunny pebbles / Galets ensoleill\xE9s|00:15 Next|", "time tags"},
+        {"the same line twice at one time", "[00:12]Hum\r\n[00:12]Hum\r\n[00:14]Ho\r\n",
+         "00:12 Hum|00:14 Ho|", "lines 1, 2: lines at one second"},
+        {"lines within one second move on, in order",
+         "[00:20.10]A\n[00:20.40]B\n[00:20.70]C\n[00:25.00]D\n", "00:20 A|00:21 B|00:22 C|00:25 D|",
+         "time tags"},
+        {"plug-in form, two lines at one second", "[00:12]Orig\r\n[00:12]Echo\r\n[00:15]Next\r\n",
+         "00:12 Orig / Echo|00:15 Next|", "lines 1, 2: lines at one second"},
+        {"a chorus of two times meets a line", "[00:10][00:30]Chorus\r\n[00:30]Other\r\n",
+         "00:10 Chorus|00:30 Chorus / Other|", "lines 1, 2: lines at one second"},
+        {"a later time of one line before the next line",
+         "[00:10.00][00:20.00]Ring\n[00:20.40]Bell\n\n[00:40.00]Gong\n",
+         "00:10 Ring|00:20 Ring|00:21 Bell|gap|00:40 Gong|", "time tags"},
+    };
+    for (const Case& c : cases) {
+        ConvertResult r = Convert(c.source);
+        ASSERT_TRUE(r.Ok) << c.name << ": " << r.Reason;
+        EXPECT_EQ(c.shown, Shown(r.View)) << c.name;
+        EXPECT_EQ(nullptr, TimelineFault(static_cast<int>(r.Output.size()))) << c.name;
+        EXPECT_EQ("", Findings(r.Output)) << c.name << ":\n" << r.Output;
+        std::string found = Findings(c.source);
+        if (c.sourceFinding[0] == '\0') {
+            EXPECT_EQ("", found) << c.name;
+        } else {
+            EXPECT_NE(std::string::npos, found.find(c.sourceFinding)) << c.name << ":\n" << found;
+        }
+    }
+}
+
+TEST(ConvertCases, NotesNameTheLinesThatMovedOrWereJoined) {
+    ConvertResult r =
+        Convert("[00:12]Orig\r\n[00:12]Echo\r\n[00:12.40]Near\r\n[00:30][00:05]Two\r\n");
+    ASSERT_TRUE(r.Ok) << r.Reason;
+    std::string notes = JoinedLines(r.Notes);
+    EXPECT_NE(std::string::npos, notes.find("line 2: at the very time of the line before, joined"))
+        << notes;
+    EXPECT_NE(std::string::npos, notes.find("line 3: moved to the next free second")) << notes;
+    EXPECT_NE(std::string::npos, notes.find("line 4: written once for each of their times"))
+        << notes;
+    EXPECT_NE(std::string::npos, notes.find("line 4: put in time order")) << notes;
+    EXPECT_EQ("[00:05]Two\r\n\r\n[00:12]Orig / Echo\r\n[00:13]Near\r\n[00:30]Two\r\n", r.Output);
+}
+
 TEST(ConvertForms, EveryLineEndsWithCrLf) {
     ConvertResult r = Convert("[00:01.00]A\n[00:02.00]B\r\n\r[00:03.00]C");
     ASSERT_TRUE(r.Ok) << r.Reason;
     EXPECT_EQ("[00:01]A\r\n[00:02]B\r\n\r\n[00:03]C\r\n", r.Output);
 }
 
-TEST(ConvertForms, MoreThan63TagsAreSplitOverCopiesOfTheLine) {
+TEST(ConvertForms, ALineOfManyTimesIsWrittenOncePerTimeInTimeOrder) {
     std::string line;
-    for (int s = 1; s <= 70; ++s) {
+    for (int s = 70; s >= 1; --s) {
         char tag[16];
         snprintf(tag, sizeof tag, "[%02d:%02d.00]", s / 60, s % 60);
         line += tag;
     }
-    ConvertResult r = Convert(line + "La\n");
+    ConvertResult r = Convert(line + "La\n[01:20]End\n");
     ASSERT_TRUE(r.Ok) << r.Reason;
-    // 70 entries of the same text; no tag lost to the plug-in's 63-tag limit.
+    // 70 entries of the same text, none lost to the plug-in's 63-tag limit, one tag per line.
     int la = 0;
     for (int i = 0; i < r.View.Count; ++i) {
-        la += r.View.Entries[i].StartTime != 0 && r.View.Entries[i].TextLength == 2;
+        la += r.View.Entries[i].StartTime == (i + 1) * 1000 && r.View.Entries[i].TextLength == 2;
     }
     EXPECT_EQ(70, la);
-    EXPECT_EQ(2u, std::count(r.Output.begin(), r.Output.end(), '\n'));
+    EXPECT_EQ(71u, std::count(r.Output.begin(), r.Output.end(), '['));
+    EXPECT_EQ(0, r.Output.compare(0, 20, "[00:01]La\r\n[00:02]La")) << r.Output;
 }
 
 TEST(ConvertRefusals, SayWhyAndWriteNothing) {
@@ -174,6 +256,11 @@ TEST(ConvertEncodings, TheSystemsCodePagesOfOtherCharsets) {
         {932, "\xE3\x81\x82\xE3\x82\xA2\xE8\xA1\xA8", "\x82\xA0\x83\x41\x95\x5C"},
         {1253, "\xCE\xB1\xCE\xB2\xCE\xB3", "\xE1\xE2\xE3"},
         {1250, "\xC5\x99\xC3\xA1", "\xF8\xE1"},
+        // Vietnamese holds some letters only as a letter and a combining mark: 'ế' is 'ê' and
+        // an acute, 'ệ' 'ê' and a dot below, 'ặ' 'ă' and a dot below; a decomposed 'ế' (e,
+        // circumflex, acute) finds the same; letters of the code page stay one byte.
+        {1258, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "Ti\xEA\xECng Vi\xEA\xF2t"},
+        {1258, "\xE1\xBA\xB7 e\xCC\x82\xCC\x81 \xC4\x91\xC3\xA0", "\xE3\xF2 \xEA\xEC \xF0\xE0"},
     };
     for (const Case& c : cases) {
         ConvertResult r =
@@ -188,5 +275,10 @@ TEST(ConvertEncodings, TheSystemsCodePagesOfOtherCharsets) {
     // A letter with macron would best-fit to a plain one in 1252; it must count as missing.
     ConvertResult macron = Convert("[00:01.00]\xC4\x81\n[00:02]x\n", ConvertOptions{1252, false});
     EXPECT_FALSE(macron.Ok);
+    // Nor as a plain letter and a mark the code page lacks; replaced, only the letter is lost.
+    ConvertResult vietnamese =
+        Convert("[00:01.00]\xE1\xBB\x87 \xE4\xB8\xAD\n[00:02]x\n", ConvertOptions{1252, true});
+    ASSERT_TRUE(vietnamese.Ok) << vietnamese.Reason;
+    EXPECT_EQ("[00:01]? ?\r\n[00:02]x\r\n", vietnamese.Output);
 }
 #endif

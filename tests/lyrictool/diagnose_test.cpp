@@ -1,22 +1,11 @@
 // The account check gives of a lyric as it stands: each thing that loses or changes lines, with
 // the numbers of the lines it touches.
 #include "lyrictool/convert.h"
+#include "tests/lyrictool/findings.h"
 #include "lyrics/locator.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-namespace {
-std::string Findings(const std::string& text) {
-    std::vector<std::string> findings;
-    DiagnoseLyric(text, &findings);
-    std::string all;
-    for (const std::string& f : findings) {
-        all += f + "\n";
-    }
-    return all;
-}
-} // namespace
 
 TEST(Diagnosis, NamesEachLossWithItsLines) {
     std::string sixtyFour;
@@ -49,6 +38,21 @@ TEST(Diagnosis, NamesEachLossWithItsLines) {
          "line 1: times past 99 minutes"},
         {"above the size limit", std::string(MaxLyricFileSize + 1, 'x'),
          "above the 1048576 the plug-in reads"},
+        {"one-digit seconds", "[00:1]A\r\n[00:02]B\r\n[00:3.5]C\r\n",
+         "lines 1, 3: time tags with hundredths or one-digit minutes or seconds"},
+        // What the plug-in shows against what the text holds, for files already in its form.
+        {"timed lines in forms the plug-in passes over",
+         "[00:9.75]Title\r\n[00:12]A\r\n"
+         "[00:14]B\r\n[0:16]C\r\n",
+         "lines 1, 4: timed lines that the plug-in does not show"},
+        {"a line at a second of another line", "[00:12]Orig\r\n[00:12]Trans\r\n[00:14]B\r\n",
+         "lines 1, 2: lines at one second with another line"},
+        {"a chorus time at the second of a line",
+         "[00:05][00:12]Chorus\r\n[00:08]A\r\n"
+         "[00:12]B\r\n",
+         "lines 1, 3: lines at one second"},
+        {"an empty timed line at the second of a line", "[00:05]A\r\n[00:05]\r\n[00:07]B\r\n",
+         "line 1: lines at one second"},
     };
     for (const Case& c : cases) {
         std::string found = Findings(c.text);
@@ -58,6 +62,8 @@ TEST(Diagnosis, NamesEachLossWithItsLines) {
 
 TEST(Diagnosis, ALyricInThePluginsFormHasNothingToSay) {
     EXPECT_EQ("", Findings("[00:01]A\r\n\r\n[00:02][00:05]B *x*\r\n[00:03]\r\n"));
+    // A line of marks the plug-in passes over is an empty line to it, and to check.
+    EXPECT_EQ("", Findings("[00:01]A\r\n[00:02]** #\r\n[00:03]B\r\n"));
     // A [00:00] beside a real time loses nothing: the line keeps its other time.
     EXPECT_EQ("", Findings("[00:00][00:04]A\r\n[00:05]B\r\n"));
 }

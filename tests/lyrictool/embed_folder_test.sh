@@ -10,7 +10,8 @@ work=$(mktemp -d)
 folder="$work/locked"
 mkdir "$folder"
 trap 'chattr -i "$folder" 2>/dev/null || true; rm -rf "$work"' EXIT
-head -c 4000 /dev/urandom >"$folder/song.mp3"
+# Ten silent MPEG 1 layer III frames (128 kbit/s, 44.1 kHz: 417 bytes each).
+for _ in $(seq 10); do printf '\377\373\220\000'; head -c 413 /dev/zero; done >"$folder/song.mp3"
 printf '[00:01.20]One\r\n[00:02.80]Two\r\n' >"$work/lyric.lrc"
 cp "$folder/song.mp3" "$work/original.mp3"
 if ! chattr +i "$folder" 2>/dev/null || touch "$folder/probe" 2>/dev/null; then

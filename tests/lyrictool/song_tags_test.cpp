@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 const std::string Lyric = "[00:01]One\r\n[00:02]Two\r\n\r\n[00:04]Three\r\n";
@@ -62,11 +64,40 @@ PluginView ReadBack(const std::string& song) {
     return view;
 }
 
-std::string Embed(const std::string& song, const std::string& lyric, bool removeV1 = false) {
+std::string Embed(const std::string& song, const std::string& lyric, bool removeV1 = false,
+                  const SongTitles& titles = SongTitles{}, TagWriteNotes* notes = nullptr) {
     SongTags tags;
     FindSongTags(song, &tags);
     std::string out, why;
-    EXPECT_TRUE(WriteLyrics3Tag(song, tags, lyric, removeV1, &out, &why)) << why;
+    TagWriteNotes held;
+    EXPECT_TRUE(
+        WriteLyrics3Tag(song, tags, lyric, removeV1, titles, &out, notes ? notes : &held, &why))
+        << why;
+    return out;
+}
+
+// A Lyrics3 v2 tag of the fields given as name and data, in order.
+std::string Lyrics3v2(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string block = "LYRICSBEGIN";
+    for (const auto& f : fields) {
+        char length[8];
+        snprintf(length, sizeof length, "%05u", static_cast<unsigned>(f.second.size()));
+        block += f.first + length + f.second;
+    }
+    char size[8];
+    snprintf(size, sizeof size, "%06u", static_cast<unsigned>(block.size()));
+    return block + size + "LYRICS200";
+}
+
+std::vector<std::pair<std::string, std::string>> Fields(const std::string& song) {
+    SongTags tags;
+    FindSongTags(song, &tags);
+    std::vector<Lyrics3Field> fields;
+    EXPECT_TRUE(ReadLyrics3Fields(song, tags, &fields));
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Lyrics3Field& f : fields) {
+        out.push_back(std::make_pair(f.Name, f.Data));
+    }
     return out;
 }
 
@@ -109,6 +140,10 @@ TEST(TagWriter, EmbedThenThePluginReadsTheLyricAndStripGivesTheSongBack) {
         std::string field;
         ASSERT_TRUE(ReadLyricField(tagged, tags, &field)) << c.name;
         EXPECT_EQ(Lyric, field) << c.name;
+        // A song without an ID3v1 tag gets one behind the new tag, which strip takes away again.
+        EXPECT_EQ(c.back.empty(), tags.Id3v1Added) << c.name;
+        EXPECT_EQ(tags.Lyrics3v2.End, tags.Id3v1.Start) << c.name;
+        EXPECT_EQ(tagged.size(), tags.Id3v1.End) << c.name;
         EXPECT_EQ(song, Strip(tagged)) << c.name;
     }
 }
@@ -162,17 +197,159 @@ TEST(TagWriter, AShortLyricStillReachesThePluginsReader) {
     EXPECT_EQ(expected.Entries[0].TextLength, back.Entries[0].TextLength);
 }
 
-TEST(TagWriter, ALyricWhoseBytesWouldPassForAnId3v1TagIsMovedOutOfTheWay) {
-    // 200 bytes with "TAG" where, without an ID3v1 tag, a reader looks for one.
-    std::string lyric =
-        "[00:01]A\r\n[00:02]" + std::string(70, 'x') + "TAG" + std::string(108, 'y') + "\r\n";
-    ASSERT_EQ(200u, lyric.size());
-    std::string tagged = Embed(Audio(), lyric);
-    EXPECT_NE(0, tagged.compare(tagged.size() - 128, 3, "TAG"));
-    PluginView expected;
-    ParseWithPlugin(lyric, &expected);
-    EXPECT_TRUE(SameView(expected, ReadBack(tagged)));
-    EXPECT_EQ(Audio(), Strip(tagged));
+TEST(TagWriter, NoFalseId3v1TagNearTheEnd) {
+    // Readers take the first "TAG" among the last 131 bytes for the ID3v1 tag, when it stands
+    // 124 to 128 bytes from the end. A last lyric line of "TAG" and 104 letters, and lyrics that
+    // put "TAG" at each place around there, must leave the real tag the first.
+    std::vector<std::string> lyrics;
+    for (int pad = 90; pad <= 115; ++pad) {
+        lyrics.push_back("[00:01]A\r\n[00:02]TAG" + std::string(static_cast<size_t>(pad), 'x') +
+                         "\r\n");
+    }
+    SongTitles tagTitle = {"TAG of a title", "", ""};
+    SongTitles shiftedTitle = {"xTAG", "", ""};
+    for (const std::string& lyric : lyrics) {
+        for (const SongTitles& titles : {SongTitles{}, tagTitle, shiftedTitle}) {
+            std::string tagged = Embed(Audio(), lyric, false, titles);
+            size_t first = tagged.find("TAG", tagged.size() - 131);
+            EXPECT_EQ(tagged.size() - 128, first) << lyric.size() << " " << titles.Title;
+            PluginView expected;
+            ParseWithPlugin(lyric, &expected);
+            EXPECT_TRUE(SameView(expected, ReadBack(tagged)));
+            EXPECT_EQ(Audio(), Strip(tagged));
+        }
+    }
+}
+
+TEST(TagWriter, TheAddedId3v1TagCarriesTheSongsNamesAndIsMarkedAsAdded) {
+    struct Case {
+        const char* name;
+        SongTitles titles;
+        const char* title; // as the tag holds them, zero-padded to 30 bytes
+        const char* artist;
+        const char* album;
+    } cases[] = {
+        {"ASCII", {"Night Bus", "The Pebbles", "Gravel"}, "Night Bus", "The Pebbles", "Gravel"},
+        {"Latin-1 from UTF-8", {"Caf\xC3\xA9 na\xC3\xAFve", "", ""}, "Caf\xE9 na\xEFve", "", ""},
+        {"beyond Latin-1 left out",
+         {"\xD0\x9F\xD1\x96\xD1\x81\xD0\xBD\xD1\x8F", "Ann", ""},
+         "",
+         "Ann",
+         ""},
+        {"cut at 30 bytes",
+         {std::string(40, 't'), "", ""},
+         "tttttttttttttttttttttttttttttt",
+         "",
+         ""},
+        {"a title that begins like a tag", {"TAGs", "", ""}, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        TagWriteNotes notes;
+        std::string tagged = Embed(Audio(), Lyric, false, c.titles, &notes);
+        EXPECT_TRUE(notes.AddedId3v1) << c.name;
+        std::string id3v1 = tagged.substr(tagged.size() - 128);
+        auto field = [&](size_t at) { return id3v1.substr(at, 30); };
+        auto padded = [](const char* text) {
+            std::string s = text;
+            return s + std::string(30 - s.size(), '\0');
+        };
+        EXPECT_EQ(padded(c.title), field(3)) << c.name;
+        EXPECT_EQ(padded(c.artist), field(33)) << c.name;
+        EXPECT_EQ(padded(c.album), field(63)) << c.name;
+        EXPECT_EQ('\xFF', id3v1[127]) << c.name;
+        EXPECT_EQ(Audio(), Strip(tagged)) << c.name;
+    }
+    // Changed by another program since, the tag is the user's: strip leaves it.
+    std::string tagged = Embed(Audio(), Lyric, false, SongTitles{"Night Bus", "", ""});
+    std::string edited = tagged;
+    edited[edited.size() - 128 + 93] = '1'; // a year
+    SongTags tags;
+    FindSongTags(edited, &tags);
+    EXPECT_FALSE(tags.Id3v1Added);
+    EXPECT_EQ(Audio() + edited.substr(edited.size() - 128), Strip(edited));
+    // An ID3v1 tag of the song's own stays behind the new tag, untouched, and strip keeps it.
+    TagWriteNotes notes;
+    std::string own = Embed(Audio() + Id3v1(), Lyric, false, SongTitles{"Else", "", ""}, &notes);
+    EXPECT_FALSE(notes.AddedId3v1);
+    EXPECT_EQ(Id3v1(), own.substr(own.size() - 128));
+}
+
+TEST(TagWriter, KeepsEveryFieldOfTheOldTagButItsLyricAndUpdatesInd) {
+    std::string old = Lyrics3v2({{"IND", "100"},
+                                 {"EAL", "Gravel Roads"},
+                                 {"EAR", "The Pebbles"},
+                                 {"ETT", "Night Bus"},
+                                 {"INF", "Made up for a test. LYR00005hello"},
+                                 {"AUT", "Nobody"},
+                                 {"LYR", "[00:09]Old old old\r\n"}});
+    for (const std::string& back : {std::string(), Id3v1()}) {
+        TagWriteNotes notes;
+        std::string tagged = Embed(Audio() + old + back, Lyric, false, SongTitles{}, &notes);
+        std::vector<std::pair<std::string, std::string>> want = {
+            {"IND", "110"},          {"LYR", Lyric},
+            {"EAL", "Gravel Roads"}, {"EAR", "The Pebbles"},
+            {"ETT", "Night Bus"},    {"INF", "Made up for a test. LYR00005hello"},
+            {"AUT", "Nobody"}};
+        EXPECT_EQ(want, Fields(tagged));
+        EXPECT_EQ((std::vector<std::string>{"IND", "EAL", "EAR", "ETT", "INF", "AUT"}),
+                  notes.KeptFields);
+        PluginView expected;
+        ParseWithPlugin(Lyric, &expected);
+        EXPECT_TRUE(SameView(expected, ReadBack(tagged)));
+        EXPECT_EQ(Audio() + back, Strip(tagged));
+    }
+    // Without IND, the new tag has one; a short lyric padded only as far as the fields behind it
+    // do not already reach.
+    std::string tagged =
+        Embed(Audio() + Lyrics3v2({{"LYR", "x"}, {"AUT", "Somebody else"}}), "[00:01]A\r\n\r\n");
+    std::vector<std::pair<std::string, std::string>> want = {
+        {"IND", "11"}, {"LYR", "[00:01]A\r\n\r\n"}, {"AUT", "Somebody else"}};
+    EXPECT_EQ(want, Fields(tagged));
+    EXPECT_TRUE(PluginShows(ReadBack(tagged)));
+}
+
+TEST(TagWriter, AnOldTagWhoseFieldsCannotBeReadIsNotReplaced) {
+    SongTags tags;
+    std::string song = Audio() + Lyrics3v2({{"IND", "11"}, {"LYR", "[00:01]A\r\n"}});
+    song[song.size() - 15 - 10 - 2] = 'x'; // a length digit of the lyric field
+    FindSongTags(song, &tags);
+    ASSERT_TRUE(tags.Lyrics3v2.Found);
+    std::string out, why;
+    TagWriteNotes notes;
+    EXPECT_FALSE(WriteLyrics3Tag(song, tags, Lyric, false, SongTitles{}, &out, &notes, &why));
+    EXPECT_NE(std::string::npos, why.find("cannot be read")) << why;
+}
+
+TEST(SongShape, AnMp3BeginsWithAnId3v2HeaderOrTwoFramesInARow) {
+    std::string utf16("\xFF\xFE[\0"
+                      "0\0"
+                      "0\0:\0"
+                      "0\0"
+                      "1\0]\0",
+                      16);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool mp3;
+    } cases[] = {
+        {"ID3v2 and audio", Id3v2() + MpegAudio(3), true},
+        {"ID3v2 alone", Id3v2(), true},
+        {"frames", MpegAudio(3), true},
+        {"frames behind some junk", std::string(1000, '\0') + MpegAudio(2), true},
+        {"MPEG 2 layer III frames",
+         std::string("\xFF\xF3\x80\x00", 4) + std::string(204, '\0') +
+             std::string("\xFF\xF3\x80\x00", 4),
+         true},
+        {"one frame alone", MpegAudio(1), false},
+        {"an LRC file", "[00:01]One\r\n[00:02]Two\r\n", false},
+        {"UTF-16 with a byte-order mark", utf16 + utf16, false},
+        {"Cyrillic of code page 1251", std::string(600, '\xFF'), false},
+        {"a bad ID3v2 size", std::string("ID3\x03\x00\x00\x80\x00\x00\x00", 10), false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.mp3, LooksLikeMp3(c.bytes)) << c.name;
+    }
 }
 
 TEST(TagWriter, RefusesWhatTheFieldCannotHold) {
@@ -180,10 +357,22 @@ TEST(TagWriter, RefusesWhatTheFieldCannotHold) {
     std::string song = Audio();
     FindSongTags(song, &tags);
     std::string out, why;
-    EXPECT_TRUE(WriteLyrics3Tag(song, tags, std::string(99999, 'x'), false, &out, &why));
-    EXPECT_FALSE(WriteLyrics3Tag(song, tags, std::string(100000, 'x'), false, &out, &why));
+    TagWriteNotes notes;
+    SongTitles none;
+    EXPECT_TRUE(
+        WriteLyrics3Tag(song, tags, std::string(99999, 'x'), false, none, &out, &notes, &why));
+    EXPECT_FALSE(
+        WriteLyrics3Tag(song, tags, std::string(100000, 'x'), false, none, &out, &notes, &why));
     EXPECT_NE(std::string::npos, why.find("99999"));
-    EXPECT_FALSE(WriteLyrics3Tag(song, tags, std::string("[00:01]A\0B", 10), false, &out, &why));
+    EXPECT_FALSE(WriteLyrics3Tag(song, tags, std::string("[00:01]A\0B", 10), false, none, &out,
+                                 &notes, &why));
+    // Fields of an old tag that, with the new lyric, pass what the tag's six size digits count.
+    std::vector<std::pair<std::string, std::string>> large(10, {"INF", std::string(99990, 'i')});
+    std::string big = Audio() + Lyrics3v2(large) + Id3v1();
+    FindSongTags(big, &tags);
+    ASSERT_TRUE(tags.Lyrics3v2.Found);
+    EXPECT_FALSE(WriteLyrics3Tag(big, tags, Lyric, false, none, &out, &notes, &why));
+    EXPECT_NE(std::string::npos, why.find("999999")) << why;
 }
 
 TEST(TagWriter, ADamagedFooterIsReportedNotTakenForATag) {

@@ -40,7 +40,7 @@ TEST(UnicodeNames, EmbedCheckExtractAndStripOpenEveryName) {
         std::string root = NewShortNamedRoot();
         std::string song = root + name + ".mp3";
         std::string lyric = root + name + ".lrc";
-        std::string audio = std::string(4000, '\x55') + "TAG" + std::string(125, 'i');
+        std::string audio = MpegAudio(10) + "TAG" + std::string(125, 'i');
         WriteNamedFile(song, audio);
         WriteNamedFile(lyric, Lrc);
         ProgramRun embed = RunProgram({"embed", song, lyric});
@@ -118,7 +118,7 @@ TEST(UnicodeNames, WhereHandsThePluginTheNameItsCodePageHolds) {
     for (const char* name : Names) {
         std::string root = NewShortNamedRoot();
         std::string song = root + name + ".mp3";
-        WriteNamedFile(song, std::string(4000, '\x55'));
+        WriteNamedFile(song, MpegAudio(10));
         WriteNamedFile(root + name + ".txt", "[00:01]One\r\n[00:03]Two\r\n");
         ProgramRun run = RunProgram({"where", song});
         EXPECT_TRUE(IsUtf8(run.output)) << run.output;
@@ -164,7 +164,7 @@ TEST(ConsoleText, LyricTextIsDecodedFromItsCharset) {
             << c.charset << ": " << check.output;
 
         std::string song = root + "song.mp3";
-        WriteNamedFile(song, std::string(4000, '\x55'));
+        WriteNamedFile(song, MpegAudio(10));
         ASSERT_EQ(
             0, RunProgram({"embed", song, root + "song.txt", "--charset=" + std::string(c.charset)})
                    .status);

@@ -71,3 +71,14 @@ std::string ReadTestFile(const std::string& path) {
     return bytes;
 }
 #endif
+
+std::string MpegAudio(int frames) {
+    // Header FF FB 90 00: MPEG 1, layer III, no CRC, 128 kbit/s, 44.1 kHz, no padding; the frame
+    // is 144 * 128000 / 44100 = 417 bytes long.
+    std::string frame = std::string("\xFF\xFB\x90\x00", 4) + std::string(413, '\0');
+    std::string audio;
+    for (int i = 0; i < frames; ++i) {
+        audio += frame;
+    }
+    return audio;
+}

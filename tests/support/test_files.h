@@ -12,3 +12,5 @@ void RemoveTestFile(const std::string& path);
 std::string ReadTestFile(const std::string& path);
 // True when no open handle holds the file (every reader must close what it opens).
 bool NoOneHoldsTestFile(const std::string& path);
+// The audio of an MP3 file: `frames` silent MPEG 1 layer III frames (128 kbit/s, 44.1 kHz).
+std::string MpegAudio(int frames);
