@@ -38,7 +38,8 @@ void AddPart(const std::string& figure, const std::string& name, const Spread& m
 
 // Frame figures (frame_figures.cpp), on the plug-in linked into the bench, run from the main
 // thread while that plug-in's vis thread is running.
-void MeasureFrames();           // vertical and horizontal
+// Vertical and horizontal, and the first frames after a font, colour and song change.
+void MeasureFrames(const SongFiles& songs);
 void MeasureTransparentFrame(); // needs the Transparent settings and the first capture
 void MeasureLongLyric(const SongFiles& songs);
 void MeasureWastedFrames(int scrollMode, int songSeconds);

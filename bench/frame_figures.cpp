@@ -144,51 +144,186 @@ void MakeTwoContexts(FrameWork& work) {
     DeleteDC(snapshot);
 }
 
-// A frame figure against the work it cannot skip, and the pieces that explain it, all timed in
-// the same rounds. `transparent`: the background is the snapshot's copy instead of a fill.
-void MeasureFrame(const char* name, bool horizontal, bool transparent, HDC target) {
+// Every frame a figure times moves by a pixel, as frames in play do: two scroll offsets a
+// pixel apart, taken in turn.
+struct Wobble {
+    int Base;
+    bool Up;
+    void Next() {
+        Up = !Up;
+        ScrollState.ScrollOffset = Base + (Up ? 1 : 0);
+    }
+};
+
+void DrawKept(bool horizontal, HDC target) {
+    horizontal ? DrawHorizontalFrame(target) : DrawVerticalFrame(target);
+}
+
+// The work a frame drawn from kept pictures cannot skip, in the bench's own contexts: the
+// area it refreshed from the background, its line copies (transparent: its text calls) and the
+// copy to the window, as the plug-in's last such frame did them.
+struct KeptFloor {
+    FrameRedraw Redraw;
+    HDC Lines;
+    HGDIOBJ OldLines;
+};
+
+void KeptFloorWork(FrameWork& work, KeptFloor& floor, bool transparent) {
+    const RECT& r = floor.Redraw.Refreshed;
+    if (transparent) {
+        BitBlt(work.Compose, r.left, r.top, r.right - r.left, r.bottom - r.top, work.Snapshot,
+               r.left, r.top, SRCCOPY);
+        TextCalls(work);
+    } else {
+        FillRect(work.Compose, &r, work.Brush);
+        // Each copy from rows of its own, as each line's picture has its own band.
+        int row = 0;
+        for (int i = 0; i < floor.Redraw.CopyCount; i++) {
+            const RECT& c = floor.Redraw.Copies[i];
+            int rows = c.bottom - c.top;
+            row = row + rows > work.Height ? 0 : row;
+            BitBlt(work.Compose, c.left, c.top, c.right - c.left, rows, floor.Lines, c.left, row,
+                   SRCCOPY);
+            row += rows;
+        }
+    }
+    CopyToWindow(work);
+}
+
+// A frame figure: the frame drawn from what is kept against today's whole frame and against
+// its own floor, the whole frame against the work it cannot skip, and the pieces that explain
+// them, all timed in the same rounds. `transparent`: the background is the snapshot.
+void MeasureFrame(const char* name, bool horizontal, bool transparent, HDC target,
+                  const char* target_ratio) {
     FrameWork work;
     PrepareFrameWork(work, target, horizontal);
+    Wobble wobble = {ScrollState.ScrollOffset, false};
+    for (int i = 0; i < 4; i++) { // the pictures drawn, the edges kept: the steady state
+        wobble.Next();
+        DrawKept(horizontal, target);
+    }
+    KeptFloor floor = {LastFrameRedraw(), CreateCompatibleDC(target), nullptr};
+    floor.OldLines = SelectObject(floor.Lines, work.Section);
     auto background = [&] { transparent ? CopySnapshot(work) : FillBackground(work); };
-    std::vector<Spread> t = MeasureTogether(
-        Rounds(), Iterations(200),
-        {[&] { horizontal ? DrawHorizontalFrame(target) : DrawVerticalFrame(target); },
-         [&] {
-             background();
-             TextCalls(work);
-             Border(work);
-             CopyToWindow(work);
-         },
-         [&] {
-             background();
-             CopyToWindow(work);
-         },
-         [&] { TextCalls(work); }, [&] { Border(work); }, [&] { MakeTwoContexts(work); },
-         [&] { SelectInAndOut(work, work.Compatible); },
-         [&] { SelectInAndOut(work, work.Section); }});
+    std::vector<Spread> t = MeasureTogether(Rounds(), Iterations(200),
+                                            {[&] {
+                                                 wobble.Next();
+                                                 DrawKept(horizontal, target);
+                                             },
+                                             [&] {
+                                                 wobble.Next();
+                                                 DrawWholeFrame(target, horizontal);
+                                             },
+                                             [&] { KeptFloorWork(work, floor, transparent); },
+                                             [&] {
+                                                 background();
+                                                 TextCalls(work);
+                                                 Border(work);
+                                                 CopyToWindow(work);
+                                             },
+                                             [&] {
+                                                 background();
+                                                 CopyToWindow(work);
+                                             },
+                                             [&] { TextCalls(work); }, [&] { Border(work); },
+                                             [&] { MakeTwoContexts(work); },
+                                             [&] { SelectInAndOut(work, work.Compatible); },
+                                             [&] { SelectInAndOut(work, work.Section); }});
+    // The whole frames drew into BackBuffer: the next kept frame starts over from them.
+    DrawKept(horizontal, target);
     const char* fill = transparent ? "snapshot copy" : "fill";
     int drawn = CallsWithText(work.Calls);
-    char note[160];
-    wsprintfA(note, "%dx%d, line height %d, %d entries drawn; floor: %s + text + border + copy",
-              Settings.Screen_w, Settings.Screen_h, LineHeight, drawn, fill);
-    Figures.push_back(RatioFigure(name, t[0], t[1], "<= 1.15", note));
-    wsprintfA(note, "the frame against the old floor: %s + copy", fill);
-    AddPart(name, std::string("frame / (") + fill + " + copy)", t[0], t[2], note);
+    const RECT& r = floor.Redraw.Refreshed;
+    char note[200];
+    wsprintfA(note, "%dx%d, line height %d, %d entries drawn; floor: today's whole frame",
+              Settings.Screen_w, Settings.Screen_h, LineHeight, drawn);
+    Figures.push_back(RatioFigure(name, t[0], t[1], target_ratio, note));
+    wsprintfA(note, "floor: %s of the %ldx%ld area the text moves over + %s + window copy", fill,
+              r.right - r.left, r.bottom - r.top,
+              transparent ? "its text calls" : "its line copies");
+    Figures.push_back(
+        RatioFigure(std::string(name) + ", against its floor", t[0], t[2], "<= 1.15", note));
+    wsprintfA(note, "today's frame against the work it cannot skip: %s + text + border + copy",
+              fill);
+    AddPart(name, "whole frame / its floor", t[1], t[3], note);
+    wsprintfA(note, "the whole frame against the old floor: %s + copy", fill);
+    AddPart(name, std::string("whole frame / (") + fill + " + copy)", t[1], t[4], note);
     wsprintfA(note, "%d TextOutA calls, nothing else; floor: %s + copy", drawn, fill);
-    AddPart(name, "its text calls", t[3], t[2], note);
-    AddPart(name, "its 3-D border", t[4], t[2], "DrawFrameBorder alone");
-    AddPart(name, "two memory contexts made per frame", t[5], t[2],
+    AddPart(name, "its text calls", t[5], t[4], note);
+    AddPart(name, "its 3-D border", t[6], t[4], "DrawFrameBorder alone");
+    AddPart(name, "two memory contexts made per frame", t[7], t[4],
             "made, a canvas and the font selected in and out, deleted: what kept contexts save");
-    AddPart(name, "a screen-compatible bitmap in and out", t[6], t[2],
+    AddPart(name, "a screen-compatible bitmap in and out", t[8], t[4],
             "one select into a context and one back");
-    AddPart(name, "a DIB section in and out", t[7], t[2],
+    AddPart(name, "a DIB section in and out", t[9], t[4],
             "the same for the frame's own bitmap (a 32-bit DIB section)");
+    SelectObject(floor.Lines, floor.OldLines);
+    DeleteDC(floor.Lines);
     ReleaseFrameWork(work);
+}
+
+// The first frame after a change that redraws every line's picture, against the whole frame
+// of the same state, timed in the same rounds; each round changes twice, back and forth.
+void MeasureFirstFrames(HDC target, const SongFiles& songs) {
+    struct Change {
+        const char* Name;
+        void (*Make)(bool other, const SongFiles& songs);
+        int LinesOnward; // in the other state: where the view stands (the other song's lines)
+    };
+    const Change changes[] = {
+        {"font",
+         [](bool other, const SongFiles&) {
+             LyricFontRequest request = SettingsFontRequest(0, Settings.FontName);
+             request.Size += other ? 1 : 0;
+             HFONT font = CreateLyricFont(request);
+             ReplaceFontAndBrush(font, CreateSolidBrush(Settings.Background),
+                                 MeasureLineHeight(font, Settings.LineSpace));
+         },
+         0},
+        {"colour",
+         [](bool other, const SongFiles&) {
+             Settings.Active = other ? RGB(255, 128, 0) : RGB(0, 255, 255);
+         },
+         0},
+        {"song",
+         [](bool other, const SongFiles& files) {
+             LoadLyricFile(other ? files.LongLyric.c_str() : files.ShortLyric.c_str());
+         },
+         150},
+    };
+    COLORREF active = Settings.Active;
+    for (const Change& change : changes) {
+        std::vector<double> first, second, whole;
+        for (int round = 0; round < Rounds() * 4; round++) {
+            change.Make(round % 2 != 0, songs);
+            int onward = round % 2 != 0 ? change.LinesOnward : 0;
+            ScrollState.ScrollOffset =
+                Settings.Screen_h / 2 + (3 + onward) * LineHeight + round % 2;
+            double start = NowMicroseconds();
+            DrawVerticalFrame(target);
+            double middle = NowMicroseconds();
+            ScrollState.ScrollOffset += 1;
+            DrawVerticalFrame(target);
+            double end = NowMicroseconds();
+            DrawWholeFrame(target, false);
+            whole.push_back(NowMicroseconds() - end);
+            first.push_back(middle - start);
+            second.push_back(end - middle);
+        }
+        std::string name = std::string("first frame after a ") + change.Name + " change";
+        Figures.push_back(RatioFigure(name, SpreadOf(first), SpreadOf(whole), "<= 6",
+                                      "vertical; floor: today's whole frame of the same state"));
+        AddPart(name, "the frame after it", SpreadOf(second), SpreadOf(whole),
+                "back to copies: the pictures are drawn once per change");
+    }
+    Settings.Active = active;
+    changes[0].Make(false, songs);
+    LoadLyricFile(songs.ShortLyric.c_str());
 }
 
 } // namespace
 
-void MeasureFrames() {
+void MeasureFrames(const SongFiles& songs) {
     OnVisThread([&] {
         HWND window = DisplayState.LyricWindow;
         HDC target = GetDC(window);
@@ -196,13 +331,15 @@ void MeasureFrames() {
 
         Settings.ScrollMode = 0;
         UpdateVerticalScroll(position, 240000);
-        MeasureFrame("frame, vertical", false, false, target);
+        MeasureFrame("frame, vertical", false, false, target, "<= 0.25");
 
         Settings.ScrollMode = 1;
         MeasureRibbon();
         UpdateHorizontalScroll(position);
-        MeasureFrame("frame, horizontal", true, false, target);
+        MeasureFrame("frame, horizontal", true, false, target, "<= 0.35");
         Settings.ScrollMode = 0;
+        UpdateVerticalScroll(position, 240000);
+        MeasureFirstFrames(target, songs);
         ReleaseDC(window, target);
     });
 }
@@ -213,7 +350,7 @@ void MeasureTransparentFrame() {
         HDC target = GetDC(window);
         Settings.ScrollMode = 0;
         UpdateVerticalScroll(LyricTimeline.Entries[5].StartTime + 1500, 240000);
-        MeasureFrame("frame, transparent", false, true, target);
+        MeasureFrame("frame, transparent", false, true, target, "<= 0.90");
         ReleaseDC(window, target);
     });
 }

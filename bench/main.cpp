@@ -87,7 +87,7 @@ bool LinkedPluginPhase(const std::string& folder, const SongFiles& songs) {
             MeasureTransparentFrame();
         } else {
             Progress("frames");
-            MeasureFrames();
+            MeasureFrames(songs);
             int songSeconds = Options.Quick ? 30 : 240;
             Progress("wasted frames");
             MeasureWastedFrames(0, songSeconds);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include "display/frame.h"
+#include "settings/settings.h"
 
 BenchOptions Options = {false, 20, "build\\bench\\results.json"};
 
@@ -87,6 +88,28 @@ double Seconds(const FILETIME& kernel, const FILETIME& user) {
 
 } // namespace
 
+double ThreadClockStep() {
+    // The smallest rise of this thread's CPU time while it spins: the readings' resolution.
+    double step = 0;
+    for (int sample = 0; sample < 3; sample++) {
+        double before = ThreadCpuSeconds(GetCurrentThreadId());
+        double after = before;
+        double start = NowMicroseconds();
+        while (after == before && NowMicroseconds() - start < 1000000) {
+            after = ThreadCpuSeconds(GetCurrentThreadId());
+        }
+        // The first rise may end a step already begun; a second one is whole.
+        before = after;
+        while (after == before && NowMicroseconds() - start < 2000000) {
+            after = ThreadCpuSeconds(GetCurrentThreadId());
+        }
+        if (after > before && (step == 0 || after - before < step)) {
+            step = after - before;
+        }
+    }
+    return step;
+}
+
 double ThreadCpuSeconds(DWORD threadId) {
     HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
     if (!thread) {
@@ -133,10 +156,15 @@ double WritableImageBytes(HMODULE image) {
 
 long FramesDrawn = 0;
 double FrameMicroseconds = 0;
+bool WholeFramesOnly = false;
 
 void CountedFrame(HDC target) {
     FramesDrawn++;
     double start = NowMicroseconds();
-    DrawScrollModeFrame(target);
+    if (WholeFramesOnly) {
+        DrawWholeFrame(target, Settings.ScrollMode != 0);
+    } else {
+        DrawScrollModeFrame(target);
+    }
     FrameMicroseconds += NowMicroseconds() - start;
 }

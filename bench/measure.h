@@ -41,6 +41,8 @@ std::vector<Spread> MeasureTogether(int rounds, int iterations,
                                     const std::vector<std::function<void()>>& jobs);
 
 double ThreadCpuSeconds(DWORD threadId);
+// The step in which thread CPU times are counted, in seconds (0 when they never moved).
+double ThreadClockStep();
 double ProcessCpuSeconds();
 SIZE_T PeakWorkingSet();
 // The bytes of a loaded image's writable sections: its static records and its runtime's.
@@ -48,7 +50,9 @@ double WritableImageBytes(HMODULE image);
 
 // Frames drawn by the plug-in linked into the bench (render ticks and paints alike), and the
 // time spent in them. CountedFrame goes into the plug-in's DrawFrame pointer, counts and times
-// the frame, and calls the plug-in's own frame of the current scroll mode.
+// the frame, and calls the plug-in's own frame of the current scroll mode: the one drawn from
+// what is kept, or with WholeFramesOnly today's whole frame, for the figures that compare them.
 extern long FramesDrawn;
 extern double FrameMicroseconds;
+extern bool WholeFramesOnly;
 void CountedFrame(HDC target);

@@ -239,16 +239,21 @@ void MeasureLookups(int seconds) {
 
 bool MeasurePlayingCpu(const std::string& folder, const SongFiles& songs) {
     int rounds = Options.Quick ? 1 : 3;
+    // The linked plug-in plays twice: with its own frames, and with today's whole frames.
     const Hosted order[] = {Hosted::RealPlugin, Hosted::LinkedPlugin, Hosted::QueriesAndWindow,
-                            Hosted::Nothing};
-    std::vector<double> thread[4], process[4], frameShare;
+                            Hosted::Nothing, Hosted::LinkedPlugin};
+    const int contenders = sizeof order / sizeof order[0];
+    const int wholeFrames = 4;
+    std::vector<double> thread[contenders], process[contenders], frameShare, perFrame[2];
     int ticks = 0;
-    long frames = 0;
-    double frameTime = 0;
+    long frames[2] = {0, 0};
+    double frameTime[2] = {0, 0};
     for (int round = 0; round < rounds; round++) {
-        for (int k = 0; k < 4; k++) {
+        for (int k = 0; k < contenders; k++) {
+            WholeFramesOnly = k == wholeFrames;
             if (!StartHost(order[k], folder, songs)) {
                 fprintf(stderr, "bench: host for the playing CPU did not start\n");
+                WholeFramesOnly = false;
                 return false;
             }
             long framesBefore = FramesDrawn;
@@ -262,33 +267,56 @@ bool MeasurePlayingCpu(const std::string& folder, const SongFiles& songs) {
                 ticks = cpu.Ticks;
             }
             if (order[k] == Hosted::LinkedPlugin) {
-                frames = FramesDrawn - framesBefore;
-                frameTime = FrameMicroseconds - timeBefore;
-                frameShare.push_back(elapsed > 0 ? 100.0 * frameTime / elapsed : 0);
+                int which = WholeFramesOnly ? 1 : 0;
+                long played = FramesDrawn - framesBefore;
+                double time = FrameMicroseconds - timeBefore;
+                frames[which] += played;
+                frameTime[which] += time;
+                perFrame[which].push_back(played > 0 ? time / played : 0);
+                if (!WholeFramesOnly) {
+                    frameShare.push_back(elapsed > 0 ? 100.0 * time / elapsed : 0);
+                }
             }
             StopHost();
         }
     }
-    Figures.push_back(CpuFigure("CPU while playing", thread[0], thread[2], "<= +0.30",
+    WholeFramesOnly = false;
+    double step = ThreadClockStep();
+    char stepNote[160];
+    snprintf(stepNote, sizeof stepNote,
+             "; the thread clock counts in steps of %.1f ms, %.3f points over one play",
+             step * 1000, Options.PlaySeconds > 0 ? step * 100 / Options.PlaySeconds : 0);
+    Figures.push_back(CpuFigure("CPU while playing", thread[0], thread[2], "<= +0.15",
                                 "vis thread, " + std::to_string(Options.PlaySeconds) +
                                     " s real time, " + std::to_string(ticks) + " ticks, " +
                                     std::to_string(rounds) +
                                     " rounds; floor: a module that owns a window and sends the "
-                                    "three queries; ratio column: difference in % of a core"));
+                                    "three queries; ratio column: difference in % of a core" +
+                                    stepNote));
+    char note[160];
+    snprintf(note, sizeof note,
+             "vertical, linked plug-in in real-time play: %ld frames of %.0f us against %ld "
+             "whole frames of %.0f us",
+             frames[0], frames[0] ? frameTime[0] / frames[0] : 0, frames[1],
+             frames[1] ? frameTime[1] / frames[1] : 0);
+    Figures.push_back(RatioFigure("frame in play", SpreadOf(perFrame[0]), SpreadOf(perFrame[1]),
+                                  "<= 0.55", note));
     const char* name = "CPU while playing";
     Parts.push_back(CpuFigure(std::string(name) + ": the plug-in beyond a module doing nothing",
                               thread[0], thread[3], "", "the old floor"));
     Parts.push_back(CpuFigure(std::string(name) + ": the three queries and a window", thread[2],
                               thread[3], "",
                               "a module doing only that; floor: the module that does nothing"));
-    char note[120];
-    wsprintfA(note, "linked copy of the plug-in, same play: %ld frames, %d us each", frames,
-              frames > 0 ? static_cast<int>(frameTime / frames) : 0);
+    snprintf(note, sizeof note, "linked copy of the plug-in, same play: %ld frames, %.0f us each",
+             frames[0], frames[0] ? frameTime[0] / frames[0] : 0);
     Parts.push_back(CpuFigure(std::string(name) + ": time in frames", frameShare,
                               std::vector<double>(), "", note));
     Parts.push_back(CpuFigure(std::string(name) + ": the linked copy of the plug-in", thread[1],
                               thread[3], "",
                               "the same play with the plug-in linked into the bench"));
+    Parts.push_back(CpuFigure(std::string(name) + ": the linked copy, today's whole frames",
+                              thread[wholeFrames], thread[3], "",
+                              "the same play, every frame drawn whole"));
     Parts.push_back(CpuFigure(std::string(name) + ": whole host", process[0], process[3], "",
                               "all threads, the host's answers to the queries included"));
     return true;
@@ -298,9 +326,17 @@ int PeakChild(const std::string& which, const std::string& outPath, int playMs) 
     std::string folder = NewWorkFolder(which.c_str());
     SongFiles songs = MakeSongs(folder + "songs\\");
     int result = 0;
-    if (StartHost(which == "dll" ? Hosted::RealPlugin : Hosted::Nothing, folder, songs)) {
+    // "kept" and "whole": the linked plug-in with its own frames or today's whole frames.
+    Hosted hosted = which == "dll" ? Hosted::RealPlugin : Hosted::Nothing;
+    if (which == "kept" || which == "whole") {
+        hosted = Hosted::LinkedPlugin;
+        WholeFramesOnly = which == "whole";
+    }
+    if (StartHost(hosted, folder, songs)) {
         HostPlayRealTime(playMs);
-        WriteBenchFile(outPath, std::to_string(PeakWorkingSet()));
+        WriteBenchFile(outPath,
+                       std::to_string(PeakWorkingSet()) + " " +
+                           std::to_string(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)));
     } else {
         result = 2;
     }
@@ -312,7 +348,8 @@ int PeakChild(const std::string& which, const std::string& outPath, int playMs) 
 namespace {
 
 // A child of its own for each peak, so neither figure carries the other's.
-double RunPeakChild(const char* which) {
+// The child's peak working set; `gdiObjects`, when given, gets its GDI object count.
+double RunPeakChild(const char* which, double* gdiObjects = nullptr) {
     char program[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, program, MAX_PATH);
     std::string outPath = NewWorkFolder("peak") + "peak.txt";
@@ -330,6 +367,10 @@ double RunPeakChild(const char* which) {
     CloseHandle(process.hProcess);
     std::string answer;
     ReadWholeFile(outPath, &answer);
+    size_t space = answer.find(' ');
+    if (gdiObjects != nullptr && space != std::string::npos) {
+        *gdiObjects = atof(answer.c_str() + space + 1);
+    }
     return atof(answer.c_str());
 }
 
@@ -344,7 +385,9 @@ bool MeasureMemory() {
                              StatusTextSize + TitleBufferSize + PathBufferSize});
     MemoryFigures.push_back({"static records: SongPath, LyricFileName", 2 * LyricPathSize});
     double withPlugin = RunPeakChild("dll"), withoutPlugin = RunPeakChild("none");
-    if (withPlugin <= 0 || withoutPlugin <= 0) {
+    double gdi = 0, wholeGdi = 0;
+    double kept = RunPeakChild("kept", &gdi), whole = RunPeakChild("whole", &wholeGdi);
+    if (withPlugin <= 0 || withoutPlugin <= 0 || kept <= 0 || whole <= 0) {
         fprintf(stderr, "bench: a peak working-set child failed\n");
         return false;
     }
@@ -352,5 +395,14 @@ bool MeasureMemory() {
     MemoryFigures.push_back(
         {"peak working set, host playing a module that does nothing", withoutPlugin});
     MemoryFigures.push_back({"peak working set, difference", withPlugin - withoutPlugin});
+    MemoryFigures.push_back({"peak working set, linked plug-in with its own frames", kept});
+    MemoryFigures.push_back({"peak working set, linked plug-in with whole frames", whole});
+    MemoryFigures.push_back(
+        {"peak working set, own frames beyond whole frames (target <= 1 MB)", kept - whole});
+    // A system that does not count GDI objects per process answers 0 for both: no figure then.
+    if (gdi > 0 || wholeGdi > 0) {
+        MemoryFigures.push_back(
+            {"GDI objects, own frames beyond whole frames (target <= 4)", gdi - wholeGdi});
+    }
     return true;
 }

@@ -137,9 +137,10 @@ std::string MarkdownPath() {
 // The tables' order for a reader, the figures with targets in the order they are discussed; a
 // row goes where the first name it begins with stands.
 const char* const TableOrder[] = {
-    "frame, vertical", "frame, horizontal", "frame, transparent",
-    "song change",     "CPU while playing", "idle tick",
-    "wasted frames",   "long lyric",        "lookups",
+    "frame, vertical",   "frame, horizontal", "frame, transparent",
+    "frame in play",     "first frame after", "song change",
+    "CPU while playing", "idle tick",         "wasted frames",
+    "long lyric",        "lookups",
 };
 
 size_t OrderOf(const Figure& f) {

@@ -27,6 +27,11 @@ struct KeptContext {
 };
 KeptContext Composition; // BackBuffer and LyricFont
 KeptContext Snapshot;    // BackgroundSnapshot
+KeptContext Lines;       // the line cache and LyricFont
+
+// The line cache bitmap: owned here like the others, made and sized by LineCache.
+HBITMAP LineCacheBitmap;
+LineCacheView LineCacheNow;
 
 bool OpenContext(KeptContext* kept) {
     if (kept->Context == nullptr) {
@@ -79,7 +84,7 @@ void DeleteHeld(HGDIOBJ object) {
     if (object == nullptr) {
         return;
     }
-    for (KeptContext* kept : {&Composition, &Snapshot}) {
+    for (KeptContext* kept : {&Composition, &Snapshot, &Lines}) {
         if (kept->Bitmap == object) {
             HoldBitmap(kept, nullptr);
         }
@@ -111,6 +116,8 @@ void MeasureAgainIfUnmeasured() {
 }
 
 } // namespace
+
+DrawingChangeCounts DrawingChanges;
 
 void EnterDrawingLock() {
     EnterCriticalSection(&DrawingLock.Section);
@@ -189,19 +196,27 @@ void ReplaceFontAndBrush(HFONT font, HBRUSH brush, int lineHeight) {
     if (oldBrush != brush) {
         DeleteHeld(oldBrush);
     }
+    ++DrawingChanges.ObjectChanges;
     LeaveDrawingLock();
 }
 
-HBITMAP CreateFrameBitmap(int cx, int cy) {
+namespace {
+// A 32-bit top-down DIB section of cx x cy (both at least 1), and where its pixels lie.
+HBITMAP CreateSection(int cx, int cy, void** bits) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = cx > 0 ? cx : 1;
-    info.bmiHeader.biHeight = -(cy > 0 ? cy : 1); // top-down
+    info.bmiHeader.biWidth = cx;
+    info.bmiHeader.biHeight = -cy; // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+} // namespace
+
+HBITMAP CreateFrameBitmap(int cx, int cy) {
     void* bits = nullptr;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    return CreateSection(cx > 0 ? cx : 1, cy > 0 ? cy : 1, &bits);
 }
 
 namespace {
@@ -210,6 +225,7 @@ void ReplaceHeldBitmap(HBITMAP* slot, HBITMAP made) {
     EnterDrawingLock();
     DeleteHeld(*slot);
     *slot = made;
+    ++DrawingChanges.BufferWrites;
     LeaveDrawingLock();
 }
 } // namespace
@@ -233,6 +249,7 @@ HDC BackBufferContext() {
     HoldBitmap(&Composition, DisplayState.BackBuffer);
     HoldFont(&Composition, DisplayState.LyricFont);
     MeasureAgainIfUnmeasured();
+    ++DrawingChanges.BufferWrites;
     return Composition.Context;
 }
 
@@ -241,13 +258,51 @@ HDC SnapshotContext() {
         return nullptr;
     }
     HoldBitmap(&Snapshot, DisplayState.BackgroundSnapshot);
+    ++DrawingChanges.BufferWrites;
     return Snapshot.Context;
+}
+
+namespace {
+void ReleaseLineCache() {
+    DeleteHeld(LineCacheBitmap);
+    LineCacheBitmap = nullptr;
+    LineCacheNow = LineCacheView{};
+    ++DrawingChanges.LineCacheLoss;
+}
+} // namespace
+
+LineCacheView LineCache(int cx, int cy) {
+    if (!OpenContext(&Lines)) {
+        return LineCacheView{};
+    }
+    if (LineCacheBitmap == nullptr || LineCacheNow.Width != cx || LineCacheNow.Height != cy) {
+        ReleaseLineCache();
+        void* bits = nullptr;
+        HBITMAP made = cx > 0 && cy > 0 ? CreateSection(cx, cy, &bits) : nullptr;
+        if (made == nullptr || bits == nullptr) {
+            if (made != nullptr) {
+                DeleteObject(made);
+            }
+            return LineCacheView{};
+        }
+        LineCacheBitmap = made;
+        HoldBitmap(&Lines, made);
+        if (Lines.Bitmap != made) {
+            ReleaseLineCache();
+            return LineCacheView{};
+        }
+        LineCacheNow = {Lines.Context, static_cast<DWORD*>(bits), cx, cy};
+    }
+    HoldFont(&Lines, DisplayState.LyricFont);
+    return LineCacheNow;
 }
 
 void ReleaseDrawingObjects() {
     EnterDrawingLock();
+    ReleaseLineCache();
     CloseContext(&Composition);
     CloseContext(&Snapshot);
+    CloseContext(&Lines);
     Unmeasured = PendingMeasure{};
     HGDIOBJ* objects[] = {
         reinterpret_cast<HGDIOBJ*>(&DisplayState.LyricFont),
@@ -261,5 +316,7 @@ void ReleaseDrawingObjects() {
             *object = nullptr;
         }
     }
+    ++DrawingChanges.BufferWrites;
+    ++DrawingChanges.ObjectChanges;
     LeaveDrawingLock();
 }

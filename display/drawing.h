@@ -1,7 +1,8 @@
 // The one owner of the lyric window's drawing objects: LyricFont and the LineHeight measured
-// with it, BackgroundBrush, BackBuffer and BackgroundSnapshot (fields of DisplayState), and the
-// two memory contexts they are drawn through. The contexts are made once and keep their
-// objects selected for as long as those objects live, so a frame selects nothing.
+// with it, BackgroundBrush, BackBuffer and BackgroundSnapshot (fields of DisplayState), the
+// frames' line cache, and the three memory contexts they are drawn through. The contexts are
+// made once and keep their objects selected for as long as those objects live, so a frame
+// selects nothing.
 //
 // Who may touch what: the contexts, and the objects selected into them, only under the drawing
 // lock. The lock's holders never send a message to another thread while they hold it, so it
@@ -57,12 +58,33 @@ void ReleaseBackgroundSnapshot();
 
 // The kept context with BackBuffer and LyricFont selected (whatever DisplayState holds now;
 // null while no context can be made). Call with the drawing lock held, and hand the context
-// back as it was: objects selected into it for a moment are selected out again.
+// back as it was: objects selected into it for a moment are selected out again. Whoever takes
+// it may write the bitmap, so each call moves DrawingChanges.BufferWrites on.
 HDC BackBufferContext();
 // The kept context with BackgroundSnapshot selected; the same rules.
 HDC SnapshotContext();
 
-// Releases the font, brush, both bitmaps and both contexts, and empties their handles.
+// The frames' kept line pictures: a DIB section of exactly cx x cy with LyricFont selected,
+// made anew (contents undefined) when its size differs. Null members when it cannot be made.
+// Call with the drawing lock held; the same rules as the contexts above.
+struct LineCacheView {
+    HDC Context;
+    DWORD* Bits; // top-down rows of Width pixels; GdiFlush before reading what GDI drew
+    int Width;
+    int Height;
+};
+LineCacheView LineCache(int cx, int cy);
+
+// Counters that move on, under the drawing lock, whenever what the frames keep may be stale:
+// the frames compare them with the values they drew with. They only ever count up (wrapping).
+struct DrawingChangeCounts {
+    unsigned BufferWrites;  // BackBuffer or BackgroundSnapshot written, replaced or released
+    unsigned ObjectChanges; // LyricFont or BackgroundBrush replaced or released
+    unsigned LineCacheLoss; // the line cache made anew or released: its pictures are gone
+};
+extern DrawingChangeCounts DrawingChanges;
+
+// Releases the font, brush, all bitmaps and contexts, and empties their handles.
 void ReleaseDrawingObjects();
 
 // See the rules at the top.

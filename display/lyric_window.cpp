@@ -211,10 +211,20 @@ LRESULT OnPaint(HWND window) {
     UpdateScroll(position, length);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
+    // Whatever the window showed before, a paint gives it a whole frame.
+    RequestWholeFrame();
     DrawFrame(dc);
     EndPaint(window, &paint);
     Lower(&DisplayState.Painting);
     return 0;
+}
+
+// The border is drawn in the system's 3-D colours, which the frames keep: the next frame and
+// the repaint draw it anew in the new ones.
+LRESULT OnSysColorChange(HWND window, WPARAM wParam, LPARAM lParam) {
+    RequestWholeFrame();
+    Repaint(window);
+    return DefWindowProcA(window, WM_SYSCOLORCHANGE, wParam, lParam);
 }
 
 LRESULT OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -483,6 +493,8 @@ LRESULT CALLBACK LyricWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 1; // every frame covers the whole window
     case WM_SETCURSOR:
         return OnSetCursor(window, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+        return OnSysColorChange(window, wParam, lParam);
     case WM_WINDOWPOSCHANGING:
         return OnWindowPosChanging(window, wParam, lParam);
     case WM_NCHITTEST:

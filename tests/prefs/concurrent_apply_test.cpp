@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override {
         if (run.Thread != nullptr && run.Dialog != nullptr) {
-            CloseWhileTicking();
+            CloseWhileTicking(&run);
         }
         HostDestroy();
         PreferencesTest::TearDown();
@@ -91,18 +91,6 @@ protected:
         HWND page = Page(IDC_LYRIC_DIR);
         TypeInto(page, IDC_LYRIC_DIR, set.Dir.c_str());
         TypeInto(page, IDC_LAST_PATH, std::to_string(set.LastPath).c_str());
-    }
-
-    // Cancels the dialog and keeps the plug-in ticking until configure has returned: its
-    // last save waits for the vis thread's next safe point.
-    void CloseWhileTicking() {
-        PostMessageA(run.Dialog, WM_COMMAND, IDCANCEL, 0);
-        for (int i = 0; i < 2000 && WaitForSingleObject(run.Thread, 0) != WAIT_OBJECT_0; ++i) {
-            HostTick(1);
-            Sleep(1);
-        }
-        FinishOpener(&run);
-        run.Dialog = nullptr;
     }
 
     PathSet sets[2];
@@ -166,7 +154,7 @@ TEST_F(RunningPluginTest, LookupsAndFramesSeeEachApplyWholeWhileTicksAndSongChan
     EXPECT_EQ(std::string("One ") + SongNames[HostCurrent()], FirstLine());
     EXPECT_EQ(MeasureLineHeight(DisplayState.LyricFont, Settings.LineSpace), LineHeight)
         << "the line height belongs to the font in use";
-    CloseWhileTicking();
+    CloseWhileTicking(&run);
 }
 
 // An apply that arrives while a tick is between its lookup and its copy of the title: here the
@@ -209,7 +197,7 @@ TEST_F(RunningPluginTest, AReloadAskedForDuringALookupRunsAtTheNextTick) {
     }
     EXPECT_EQ("One Beta", FirstLine());
     EXPECT_STREQ(sets[1].Dir.c_str(), Settings.LyricDir);
-    CloseWhileTicking();
+    CloseWhileTicking(&run);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/prefs/fixture.h"
 #include <cstring>
+#include "host/host.h"
 #include "plugin/state.h"
 #include "resources/resource.h"
 #include "settings/settings.h"
@@ -55,6 +56,49 @@ void PreferencesTest::Press(int buttonId) {
         ASSERT_TRUE(FinishOpener(&run)) << "the opener did not return";
         run.Dialog = nullptr;
     }
+}
+
+std::vector<DWORD> ReadWindowPixels(HWND window, int* width, int* height) {
+    RECT client;
+    GetClientRect(window, &client);
+    *width = client.right;
+    *height = client.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, copy);
+    HDC windowDc = GetDC(window);
+    BitBlt(memory, 0, 0, *width, *height, windowDc, 0, 0, SRCCOPY);
+    ReleaseDC(window, windowDc);
+    GdiFlush();
+    std::vector<DWORD> pixels;
+    if (bits != nullptr) {
+        const DWORD* first = static_cast<const DWORD*>(bits);
+        pixels.assign(first, first + *width * *height);
+    }
+    for (DWORD& pixel : pixels) {
+        pixel &= 0xFFFFFF;
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(copy);
+    return pixels;
+}
+
+void CloseWhileTicking(OpenerRun* run) {
+    PostMessageA(run->Dialog, WM_COMMAND, IDCANCEL, 0);
+    for (int i = 0; i < 2000 && WaitForSingleObject(run->Thread, 0) != WAIT_OBJECT_0; ++i) {
+        HostTick(1);
+        Sleep(1);
+    }
+    FinishOpener(run);
+    run->Dialog = nullptr;
 }
 
 std::vector<std::string> SavedKeys() {

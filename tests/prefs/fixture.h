@@ -21,6 +21,14 @@ protected:
     OpenerRun run = {};
 };
 
+// What `window`'s client area shows now, read back from the screen: 0x00RRGGBB pixels, row by
+// row; `width` and `height` get its size.
+std::vector<DWORD> ReadWindowPixels(HWND window, int* width, int* height);
+
+// Cancels the dialog of `run` and keeps the stand-in host's plug-in ticking until the opener
+// has returned: configure's last save waits for the vis thread's next safe point.
+void CloseWhileTicking(OpenerRun* run);
+
 // The key names of plugin.ini's lines, in file order (the section line excluded).
 std::vector<std::string> SavedKeys();
 int SavedNumber(const char* key);

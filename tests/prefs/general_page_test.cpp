@@ -391,31 +391,15 @@ struct PreviewInk {
 // only green and blue, so each ink pixel says which word it belongs to.
 PreviewInk ReadPreview(HWND pane) {
     UpdateWindow(pane);
-    RECT client;
-    GetClientRect(pane, &client);
-    int width = client.right, height = client.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(memory, copy);
-    HDC paneDc = GetDC(pane);
-    BitBlt(memory, 0, 0, width, height, paneDc, 0, 0, SRCCOPY);
-    ReleaseDC(pane, paneDc);
-    GdiFlush();
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels = ReadWindowPixels(pane, &width, &height);
 
     PreviewInk ink;
     ink.InnerWidth = width - 4;
     ink.InnerHeight = height - 4;
-    const DWORD* pixels = static_cast<const DWORD*>(bits);
     for (int y = 2; y < height - 2; ++y) {
         for (int x = 2; x < width - 2; ++x) {
-            DWORD pixel = pixels[y * width + x] & 0xFFFFFF; // 0xRRGGBB in a DIB
+            DWORD pixel = pixels[y * width + x];
             int red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF;
             if (pixel == 0x0000FF) {
                 continue;
@@ -429,9 +413,6 @@ PreviewInk ReadPreview(HWND pane) {
             }
         }
     }
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(copy);
     return ink;
 }
 
