@@ -138,7 +138,9 @@ TEST(GetWindow, CancelStopsAfterTheSongInHandWithNothingHalfWritten) {
     ASSERT_NE(process.hProcess, nullptr);
     HWND window = WaitForGetWindow();
     ASSERT_NE(window, nullptr);
-    SendMessageW(GetDlgItem(window, IDC_GET_CANCEL), BM_CLICK, 0, 0);
+    // The button's command itself: a simulated click is lost on a window not shown yet.
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_GET_CANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_GET_CANCEL)));
     EXPECT_TRUE(WaitUntilDone(window));
     std::string summary = Utf8(ControlText(window, IDC_GET_SUMMARY));
     EXPECT_NE(summary.find("stopped early"), std::string::npos) << summary;
