@@ -47,8 +47,8 @@ PROCESS_INFORMATION DropFolder(const std::string& folder) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                        nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                        nullptr, &startup, &process)) {
         process.hProcess = nullptr;
     }
     SetEnvironmentVariableW(L"SORIVEL_LRCLIB_URL", nullptr);
