@@ -86,6 +86,8 @@ docs: demo
 bench: win32
 	scripts/wine-prefix
 	scripts/with-display wine $(WIN)/sorivel_bench.exe $(BENCH_ARGS)
+	/usr/bin/python3 bench/get/get_bench.py $(WIN)/sorivel-lyrics.exe $(WIN)/sorivel_tag_floor.exe \
+	    --out $(BUILD)/bench $(GET_BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD)

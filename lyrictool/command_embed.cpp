@@ -1,12 +1,10 @@
 // embed SONG.mp3 LYRIC: the lyric into the song's Lyrics3 v2 tag, where the plug-in looks first.
-#include "lyrics/lyrics3.h"
 #include "lyrictool/arguments.h"
 #include "lyrictool/commands.h"
 #include "lyrictool/console.h"
 #include "lyrictool/conversion.h"
 #include "lyrictool/files.h"
 #include "lyrictool/song_change.h"
-#include "lyrictool/tag_reader.h"
 #include "settings/settings.h"
 
 namespace {
@@ -23,30 +21,6 @@ const char EmbedHelp[] =
     "\r\n"
     "  --replace       write characters the charset cannot hold as '?' instead of failing\r\n"
     "  --replace-v1    replace a Lyrics3 v1 tag (otherwise such a song is left alone)\r\n";
-
-// The plug-in's tag reader on the temporary song before it takes the song's place.
-bool TagLoads(const std::string& temporary, std::string* why) {
-    std::string ansi;
-    PluginPath(temporary, &ansi);
-    PluginView view;
-    CopyPluginTimeline(ReadLyrics3Tag(ansi.c_str()), &view);
-    if (!PluginShows(view) || !SameView(view, Expected)) {
-        *why = "the plug-in's tag reader does not read the new tag back as written; the song "
-               "was not changed";
-        return false;
-    }
-    return true;
-}
-
-// The song's names, from its other tags, for the ID3v1 tag the writer adds; none when its tags
-// cannot be read.
-SongTitles SongTitlesOf(const std::string& path) {
-    SongFacts facts;
-    if (!ReadSongFacts(path, &facts)) {
-        return SongTitles{};
-    }
-    return SongTitles{facts.Title, facts.Artist, facts.Album};
-}
 
 void SayTagNotes(const TagWriteNotes& notes, const std::string& kept) {
     std::string fields;

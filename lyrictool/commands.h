@@ -16,6 +16,7 @@ int RunEmbed(int argc, char** argv);
 int RunExtract(int argc, char** argv);
 int RunStrip(int argc, char** argv);
 int RunWhere(int argc, char** argv);
+int RunGet(int argc, char** argv);
 // The program's own --help and the list of commands.
 int RunHelp(int argc, char** argv);
 

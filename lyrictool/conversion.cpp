@@ -1,17 +1,42 @@
 #include "lyrictool/conversion.h"
 #include "lyrics/locator.h"
+#include "lyrics/lyrics3.h"
 #include "lyrictool/console.h"
 #include "lyrictool/files.h"
 #include <vector>
+#include "lyrictool/song_tags.h"
 
 PluginView Expected;
 
 namespace {
-// The plug-in's file reader on a name it can be handed.
+// The plug-in's readers open ANSI names only. A file no ANSI or short name reaches (a folder
+// named in another script on a volume without short names) is read here instead, and what the
+// plug-in's reader would hand its parser goes to that parser.
 void LoadWithPlugin(const std::string& path, PluginView* view) {
-    std::string ansi;
-    PluginPath(path, &ansi);
-    CopyPluginTimeline(LoadLyricFile(ansi.c_str()), view);
+    std::string ansi, bytes, why;
+    if (PluginPath(path, &ansi)) {
+        CopyPluginTimeline(LoadLyricFile(ansi.c_str()), view);
+    } else if (ReadWholeFile(path, MaxLyricFileSize, &bytes, &why)) {
+        ParseWithPlugin(bytes, view);
+    } else {
+        *view = PluginView{NotFound, 0, {}};
+    }
+}
+
+void ReadTagWithPlugin(const std::string& path, PluginView* view) {
+    std::string ansi, song, field, why;
+    if (PluginPath(path, &ansi)) {
+        CopyPluginTimeline(ReadLyrics3Tag(ansi.c_str()), view);
+        return;
+    }
+    *view = PluginView{Unreadable, 0, {}};
+    SongTags tags;
+    if (ReadWholeFile(path, MaxReadSong, &song, &why)) {
+        FindSongTags(song, &tags);
+        if (ReadLyricField(song, tags, &field)) {
+            ParseWithPlugin(field, view);
+        }
+    }
 }
 } // namespace
 
@@ -20,6 +45,17 @@ bool LyricFileLoads(const std::string& temporary, std::string* why) {
     LoadWithPlugin(temporary, &view);
     if (!PluginShows(view) || !SameView(view, Expected)) {
         *why = "the written file does not load in the plug-in as converted; nothing was changed";
+        return false;
+    }
+    return true;
+}
+
+bool TagLoads(const std::string& temporary, std::string* why) {
+    PluginView view;
+    ReadTagWithPlugin(temporary, &view);
+    if (!PluginShows(view) || !SameView(view, Expected)) {
+        *why = "the plug-in's tag reader does not read the new tag back as written; the song "
+               "was not changed";
         return false;
     }
     return true;

@@ -11,6 +11,8 @@ extern PluginView Expected;
 
 // The plug-in's read of a temporary lyric file; false with `why` unless it reads as Expected.
 bool LyricFileLoads(const std::string& temporary, std::string* why);
+// The plug-in's tag reader on a temporary song; false with `why` unless it reads as Expected.
+bool TagLoads(const std::string& temporary, std::string* why);
 
 // Reads and converts a lyric file; false with the reason in `why`.
 bool ReadAndConvert(const std::string& path, const ConvertOptions& options, ConvertResult* result,

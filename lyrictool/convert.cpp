@@ -28,7 +28,7 @@ std::string TimeTag(long long seconds) {
 
 // The line's units in the output form: bytes as they stand, or the code page's bytes.
 bool EncodeUnits(const LyricLines& lines, const std::vector<unsigned>& units,
-                 const ConvertOptions& options, bool* replaced, std::string* out) {
+                 const ConvertOptions& options, int* replaced, std::string* out) {
     if (lines.Encoding == EncodingBytes) {
         for (unsigned u : units) {
             out->push_back(static_cast<char>(u));
@@ -43,7 +43,12 @@ bool EncodeUnits(const LyricLines& lines, const std::vector<unsigned>& units,
     if (!options.Replace) {
         return false;
     }
-    *replaced = true;
+    // Counted one by one: the line as a whole only says that something was lost.
+    std::string one;
+    for (unsigned u : units) {
+        one.clear();
+        *replaced += EncodeInCodePage(options.CodePage, &u, 1, false, &one) ? 0 : 1;
+    }
     return EncodeInCodePage(options.CodePage, units.data(), units.size(), true, out);
 }
 
@@ -143,6 +148,7 @@ void ConvertLyric(const std::string& input, const ConvertOptions& options, Conve
     result->Output.clear();
     result->Reason.clear();
     result->Notes.clear();
+    result->Replaced = 0;
     result->View = PluginView{};
 
     LyricLines lines;
@@ -194,13 +200,14 @@ void ConvertLyric(const std::string& input, const ConvertOptions& options, Conve
         bool changed = false;
         std::vector<long long> seconds;
         size_t first = timed.size();
-        bool replaced = false;
+        int replaced = 0;
         std::string text;
         if (!EncodeUnits(lines, line.Text, options, &replaced, &text)) {
             unmappable.push_back(number);
         }
         if (replaced) {
             replacedLines.push_back(number);
+            result->Replaced += replaced;
         }
         for (const LrcTimeTag& tag : line.Tags) {
             long long t = tag.Time - offset;

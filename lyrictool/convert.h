@@ -20,6 +20,7 @@ struct ConvertResult {
     std::string Output;             // the converted text, CR LF line ends
     std::string Reason;             // why there is no output, when not Ok
     std::vector<std::string> Notes; // what the conversion changed, line by line
+    int Replaced;                   // characters the code page lacks, written as '?' (Replace)
     PluginView View;                // the plug-in's parse of Output
 };
 

@@ -5,6 +5,9 @@
 #include <vector>
 #include "lyrictool/commands.h"
 #include "lyrictool/console.h"
+#include "lyrictool/files.h"
+#include "lyrictool/get.h"
+#include "lyrictool/song_files.h"
 #include "lyrictool/unicode.h"
 
 namespace {
@@ -17,8 +20,8 @@ struct CommandRow {
 
 const CommandRow CommandTable[] = {
     {"check", RunCheck}, {"convert", RunConvert}, {"embed", RunEmbed}, {"extract", RunExtract},
-    {"strip", RunStrip}, {"where", RunWhere},     {"help", RunHelp},   {"--help", RunHelp},
-    {"-h", RunHelp},     {"/?", RunHelp},
+    {"strip", RunStrip}, {"where", RunWhere},     {"get", RunGet},     {"help", RunHelp},
+    {"--help", RunHelp}, {"-h", RunHelp},         {"/?", RunHelp},
 };
 
 // Commands match without case ("Check" as typed in a hurry); ASCII only, as the names are.
@@ -43,13 +46,57 @@ void ShowMessage(const std::string& text, UINT icon) {
     MessageBoxW(nullptr, Widen(text).c_str(), L"sorivel-lyrics", MB_OK | icon);
 }
 
+// Songs and folders among the files go to get; lyric files keep their check and conversion.
+void SplitDropped(int count, char** files, std::vector<char*>* songs, std::vector<char*>* lyrics) {
+    for (int i = 0; i < count; ++i) {
+        (IsFolder(files[i]) || IsSongFile(files[i]) ? songs : lyrics)->push_back(files[i]);
+    }
+}
+
+int Worse(int a, int b) {
+    return a > b ? a : b;
+}
+
+int RunDropped(int count, char** files) {
+    // The console Explorer opened would only flash: get shows a window of its own, and the
+    // account of lyric files goes into a message box (RunDroppedFiles).
+    FreeConsole();
+    std::vector<char*> songs, lyrics;
+    SplitDropped(count, files, &songs, &lyrics);
+    int status = ExitShown;
+    if (!songs.empty()) {
+        status = RunGetWindow(std::vector<std::string>(songs.begin(), songs.end()));
+    }
+    if (!lyrics.empty()) {
+        status =
+            Worse(status, RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data(), true));
+    }
+    return status;
+}
+
+// The same list named in a command prompt: get on the songs and folders, on this console.
+int RunListed(int count, char** files) {
+    std::vector<char*> songs, lyrics;
+    SplitDropped(count, files, &songs, &lyrics);
+    int status = ExitShown;
+    if (!songs.empty()) {
+        status = RunGet(static_cast<int>(songs.size()), songs.data());
+    }
+    if (!lyrics.empty()) {
+        status =
+            Worse(status, RunDroppedFiles(static_cast<int>(lyrics.size()), lyrics.data(), false));
+    }
+    return status;
+}
+
 int Run(int argc, char** argv) {
     if (argc < 2) {
         if (OwnsItsConsole()) {
             FreeConsole();
-            ShowMessage("sorivel-lyrics is a console program: drop lyric files (.txt, .lrc) or "
-                        "songs (.mp3) on it to check them, or run it in a command prompt; "
-                        "\"sorivel-lyrics --help\" lists its commands.",
+            ShowMessage("sorivel-lyrics is a console program: drop your music folder (or songs) "
+                        "on it to get a lyric for every song, lyric files (.txt, .lrc) to check "
+                        "them, or run it in a command prompt; \"sorivel-lyrics --help\" lists its "
+                        "commands.",
                         MB_ICONINFORMATION);
             return ExitUsage;
         }
@@ -62,13 +109,13 @@ int Run(int argc, char** argv) {
         }
     }
     if (LooksLikeDroppedFiles(argc - 1, argv + 1)) {
-        return RunDroppedFiles(argc - 1, argv + 1, OwnsItsConsole());
+        return OwnsItsConsole() ? RunDropped(argc - 1, argv + 1) : RunListed(argc - 1, argv + 1);
     }
     // A console of its own vanishes with the program: the word goes into a window instead.
     if (OwnsItsConsole()) {
         FreeConsole();
         ShowMessage(std::string("sorivel-lyrics cannot find ") + argv[1] +
-                        "; drop lyric files (.txt, .lrc) or songs (.mp3) on it.",
+                        "; drop your music folder, songs or lyric files (.txt, .lrc) on it.",
                     MB_ICONWARNING);
         return ExitUsage;
     }

@@ -1,6 +1,7 @@
 #include "lyrictool/song_change.h"
 #include "lyrictool/console.h"
 #include "lyrictool/files.h"
+#include "lyrictool/tag_reader.h"
 
 bool ReadSongForChange(const std::string& path, bool replaceV1, std::string* song, SongTags* tags) {
     std::string why;
@@ -30,4 +31,12 @@ bool ReadSongForChange(const std::string& path, bool replaceV1, std::string* son
         return false;
     }
     return true;
+}
+
+SongTitles SongTitlesOf(const std::string& path) {
+    SongFacts facts;
+    if (!ReadSongFacts(path, &facts)) {
+        return SongTitles{};
+    }
+    return SongTitles{facts.Title, facts.Artist, facts.Album};
 }
