@@ -25,6 +25,15 @@ std::string ProgramPath() {
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& folder,
                       const std::string& program) {
+    // Under Wine, when ctest runs a test program, the first console program it starts has been
+    // seen to exit 0 with its redirected output lost, and never a later one; the cause is not
+    // yet known. One unchecked start of the same program first keeps that away from the runs
+    // whose output the tests read.
+    static bool started = false;
+    if (!started) {
+        started = true;
+        RunProgram({"--help"}, folder, program);
+    }
     std::string log = NewTestRoot() + "output.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
