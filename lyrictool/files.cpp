@@ -1,5 +1,7 @@
 #include "lyrictool/files.h"
 #include <windows.h>
+#include <set>
+#include <tuple>
 #include <vector>
 #include "lyrictool/unicode.h"
 
@@ -135,8 +137,44 @@ std::string WithExtension(const std::string& path, const char* extension) {
     return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
 }
 
-void FindFilesUnder(const std::string& folder,
-                    void (*found)(const std::string& path, void* context), void* context) {
+namespace {
+// A folder as the file system knows it, whatever path or link led to it.
+typedef std::tuple<DWORD, DWORD, DWORD> FolderId;
+
+// False when the system gives the folder no identity (some network shares answer 0).
+bool FolderIdOf(const std::string& folder, FolderId* id) {
+    HANDLE handle = CreateFileW(Widen(folder).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    BOOL ok = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!ok || (info.nFileIndexHigh == 0 && info.nFileIndexLow == 0)) {
+        return false;
+    }
+    *id = FolderId(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+    return true;
+}
+
+struct FolderWalk {
+    void (*Found)(const std::string& path, void* context);
+    void* Context;
+    std::set<FolderId> Entered;
+    std::vector<std::string> Linked; // folders reached through a link, walked last
+};
+
+// Each folder is entered once, however many links lead to it, so a link to a parent cannot make
+// the walk loop nor a link to a sibling list its files twice. A folder whose identity is unknown
+// is entered unless a link led to it, since only links can close a loop.
+bool FirstEntry(FolderWalk* walk, const std::string& folder, bool linked) {
+    FolderId id;
+    return FolderIdOf(folder, &id) ? walk->Entered.insert(id).second : !linked;
+}
+
+void WalkFolder(FolderWalk* walk, const std::string& folder) {
     WIN32_FIND_DATAW data;
     HANDLE search = FindFirstFileW(Widen(folder + "*").c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) {
@@ -149,15 +187,35 @@ void FindFilesUnder(const std::string& folder,
             continue;
         }
         std::string name = Utf8Of(wide);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            folders.push_back(folder + name + "\\");
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            walk->Found(folder + name, walk->Context);
+        } else if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            walk->Linked.push_back(folder + name + "\\");
         } else {
-            found(folder + name, context);
+            folders.push_back(folder + name + "\\");
         }
     } while (FindNextFileW(search, &data));
     FindClose(search);
     for (const std::string& f : folders) {
-        FindFilesUnder(f, found, context);
+        if (FirstEntry(walk, f, false)) {
+            WalkFolder(walk, f);
+        }
+    }
+}
+} // namespace
+
+void FindFilesUnder(const std::string& folder,
+                    void (*found)(const std::string& path, void* context), void* context) {
+    FolderWalk walk = {found, context, {}, {}};
+    FirstEntry(&walk, folder, false);
+    WalkFolder(&walk, folder);
+    // A folder inside the tree keeps its own path even when a link to it comes first; the
+    // folders behind links (and the links found below them) follow once the tree is done.
+    for (size_t i = 0; i < walk.Linked.size(); ++i) {
+        std::string linked = walk.Linked[i];
+        if (FirstEntry(&walk, linked, true)) {
+            WalkFolder(&walk, linked);
+        }
     }
 }
 

@@ -48,7 +48,8 @@ std::string Extension(const std::string& path);
 std::string WithExtension(const std::string& path, const char* extension);
 
 // Calls `found` with the path of every file under `folder` (ending in a separator), its
-// subfolders' files after its own.
+// subfolders' files after its own. Links to folders (junctions, symbolic links) are followed
+// after the rest, and no folder is entered twice, so every file is named once.
 void FindFilesUnder(const std::string& folder,
                     void (*found)(const std::string& path, void* context), void* context);
 

@@ -13,6 +13,9 @@ import csv
 import io
 import json
 import os
+import pty
+import re
+import select
 import shutil
 import subprocess
 import sys
@@ -344,6 +347,70 @@ class GetTest(unittest.TestCase):
         with open(song, "rb") as f:
             self.assertEqual(f.read(), original)
         self.assertEqual(report["Band - Locked Song.mp3"][1], "online")
+
+    def test_links_to_folders_are_walked_once(self):
+        # A link back up the tree, a second way into the same folder and a way out to songs kept
+        # elsewhere: the walk ends, each song is looked at once, by its own path where it has one.
+        make_mp3(self.song("Band - Locked Song.mp3"))
+        os.symlink("..", self.song("Up"))
+        os.symlink("Shelf", os.path.join(self.root, "Music", "Again"))
+        elsewhere = os.path.join(self.root, "Elsewhere")
+        os.makedirs(elsewhere)
+        make_mp3(os.path.join(elsewhere, "Artist One - Online Song.mp3"))
+        os.symlink(elsewhere, self.song("Out"))
+        status, out = self.get("--offline", "--dry-run", unix_to_wine(os.path.join(self.root, "Music")),
+                               report=False)
+        looked_at = re.findall(r"^\((\d+)/(\d+)\) (.*?): ", out, re.M)
+        self.assertEqual([song for _, _, song in looked_at], [
+            unix_to_wine(self.song("Band - Locked Song.mp3")),
+            unix_to_wine(self.song("Out/Artist One - Online Song.mp3")),
+        ], out)
+
+    def test_ctrl_c_stops_after_the_song_in_hand(self):
+        # Ctrl+C typed on the terminal Wine's console runs on; the service takes half a second a
+        # song, so the run is well inside the library when the key arrives.
+        songs = ["Slow Choir - Tune %02d.mp3" % k for k in range(24)]
+        for name in songs:
+            make_mp3(self.song(name))
+        command = ["wine", EXE, "get", "--ini", unix_to_wine(self.ini), "--server", self.url,
+                   "--report", unix_to_wine(os.path.join(self.root, "report.csv")),
+                   unix_to_wine(self.music)]
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.execvp(command[0], command)
+        shown, typed, deadline = b"", False, time.time() + 120
+        while time.time() < deadline:
+            if select.select([terminal], [], [], 0.2)[0]:
+                try:
+                    chunk = os.read(terminal, 4096)
+                except OSError:  # the program has ended and closed the terminal
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            if not typed and b"3/24" in shown:
+                os.write(terminal, b"\x03")
+                typed = True
+        else:
+            os.kill(pid, 9)
+        status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+        os.close(terminal)
+        text = shown.decode("utf-8", "replace")
+        self.assertTrue(typed, text)
+        self.assertEqual(status, 1, text)
+        self.assertIn("stopped early", text)
+        # Every song begun was finished: its lyric whole and shown, no temporary file beside it.
+        report = read_report(os.path.join(self.root, "report.csv"))
+        self.assertGreaterEqual(len(report), 3, report)
+        self.assertLess(len(report), len(songs), report)
+        self.assertIn("%d songs:" % len(report), text)
+        left = sorted(os.listdir(self.music))
+        done = sorted(report)
+        self.assertEqual(left, sorted(songs + [n[:-4] + ".txt" for n in done]))
+        for name in done:
+            self.assertEqual(report[name][1], "online", report[name])
+            with open(self.song(name[:-4] + ".txt"), "rb") as f:
+                self.assertEqual(f.read(), b"[00:01]Chalk on the pier\r\n[00:03]Gulls keep the time\r\n")
 
     def test_usage(self):
         for args in [["get"], ["get", "--bogus", "x"], ["get", "--ini"]]:
