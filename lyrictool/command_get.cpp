@@ -339,30 +339,25 @@ bool WriteText(const std::string& path, const Lyric& lyric, bool replace, bool d
     return WriteFileSafely(path, lyric.Bytes, replace, LyricFileLoads, why);
 }
 
-// Writes the lyric where the plug-in finds it: the song's tag when asked (or when the tag is
-// what the plug-in shows and --force replaces it), else the .txt beside the song, else the one
-// in the lyrics folder; a song the plug-in reaches by no name is embedded when it is an MP3.
+// Writes the lyric where the plug-in finds it, as PlanWriting decides: the song's tag, else the
+// .txt beside the song, else the one in the lyrics folder.
 bool WriteWherePluginLooks(const Job& job, const Song& song, const Lookup& before,
                            const Lyric& lyric, SongResult* result) {
     const GetOptions& o = *job.Options;
-    bool canEmbed = song.IsMp3 && Settings.WithinMP3;
-    bool embed = song.PluginName.empty() ||
-                 (o.Embed || (o.Force && before.Shows && before.Place == PlaceTag));
+    WritePlan plan = PlanWriting(!song.PluginName.empty(), song.IsMp3, Settings.WithinMP3 != 0, o,
+                                 before.Shows && before.Place == PlaceTag);
     std::string why;
-    if (embed && canEmbed) {
+    if (plan.Tag) {
         if (EmbedLyric(song.Path, lyric, o.DryRun, &why)) {
             result->Written = song.Path;
             return true;
         }
         AddReason(result, "embed: " + why);
-    } else if (embed) {
-        AddReason(result, song.IsMp3 ? "embed: the plug-in's settings have WithinMP3=0"
-                                     : "embed: only MP3 songs carry the plug-in's tag");
+    } else if (!plan.TagRefused.empty()) {
+        AddReason(result, "embed: " + plan.TagRefused);
     }
-    if (song.PluginName.empty()) {
-        AddReason(result, "the plug-in cannot find a lyric for this song: its name has "
-                          "characters the system's ANSI code page lacks and no 8.3 short name" +
-                              std::string(song.IsMp3 ? "" : " (and only MP3 songs carry a tag)"));
+    if (!plan.Unreachable.empty()) {
+        AddReason(result, plan.Unreachable);
         return false;
     }
     std::vector<std::string> targets;
@@ -547,6 +542,23 @@ BOOL WINAPI StopAfterThisSong(DWORD event) {
     return FALSE;
 }
 } // namespace
+
+WritePlan PlanWriting(bool named, bool isMp3, bool withinMp3, const GetOptions& options,
+                      bool tagShown) {
+    WritePlan plan = {};
+    bool wanted = !named || options.Embed || (options.Force && tagShown);
+    plan.Tag = wanted && isMp3 && withinMp3;
+    if (wanted && !plan.Tag) {
+        plan.TagRefused = isMp3 ? "the plug-in's settings have WithinMP3=0"
+                                : "only MP3 songs carry the plug-in's tag";
+    }
+    if (!named) {
+        plan.Unreachable = "the plug-in cannot find a lyric for this song: its name has "
+                           "characters the system's ANSI code page lacks and no 8.3 short name" +
+                           std::string(isMp3 ? "" : " (and only MP3 songs carry a tag)");
+    }
+    return plan;
+}
 
 const char* GetOutcomeName(int outcome) {
     static const char* const Names[GetOutcomeCount] = {"already", "converted", "tags", "online",

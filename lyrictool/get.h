@@ -44,6 +44,18 @@ struct GetWatcher {
     void* Context;
 };
 
+// Where a lyric found for a song goes. The plug-in reads an MP3's Lyrics3 tag whatever name
+// opens the song, but finds lyric files only by a name its ANSI code page holds (the song's own,
+// else its 8.3 short name), so a song without such a name can only take the tag.
+struct WritePlan {
+    bool Tag;                // write the song's tag first (the lyric files follow if it fails)
+    std::string TagRefused;  // why the tag wanted cannot be written; empty otherwise
+    std::string Unreachable; // why no lyric file reaches the plug-in; empty when the files will
+};
+// `named`: the plug-in reaches the song by a name; `tagShown`: the lyric it shows now is the tag.
+WritePlan PlanWriting(bool named, bool isMp3, bool withinMp3, const GetOptions& options,
+                      bool tagShown);
+
 // Stops the job after the song in hand (Ctrl+C, the window's Cancel): set from any thread.
 extern volatile long GetCancelled;
 

@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include "lyrics/lyrics3.h"
 #include "lyrics/timeline.h"
+#include "lyrictool/get.h"
 #include "tests/lyrictool/program_run.h"
 #include "tests/support/test_files.h"
 #include <windows.h>
@@ -174,6 +175,38 @@ TEST(ConsoleText, LyricTextIsDecodedFromItsCharset) {
         // OUT receives the tag's bytes as they stand.
         ASSERT_EQ(0, RunProgram({"extract", song, root + "out.txt"}).status);
         EXPECT_EQ(lyric, ReadNamedFile(root + "out.txt")) << c.charset;
+    }
+}
+// get's choice for a song found: the system makes every song a short name under Wine, so the
+// choice for a song the plug-in reaches by no name is pinned here rather than through a run.
+TEST(UnicodeNames, ASongNoNameReachesTakesTheTagOrIsReported) {
+    struct Case {
+        bool named, isMp3, withinMp3, embed, force, tagShown;
+        bool tag;
+        const char* refused;     // in TagRefused; "" for none
+        const char* unreachable; // in Unreachable; "" for none
+    } cases[] = {
+        {false, true, true, false, false, false, true, "", "no 8.3 short name"},
+        {false, true, false, false, false, false, false, "WithinMP3=0", "no 8.3 short name"},
+        {false, false, true, false, false, false, false, "only MP3", "only MP3 songs carry a tag"},
+        {true, true, true, false, false, false, false, "", ""},
+        {true, true, true, true, false, false, true, "", ""},
+        {true, false, true, true, false, false, false, "only MP3", ""},
+        {true, true, true, false, true, true, true, "", ""},
+        {true, true, true, false, true, false, false, "", ""},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        GetOptions options = {};
+        options.Embed = c.embed;
+        options.Force = c.force;
+        WritePlan plan = PlanWriting(c.named, c.isMp3, c.withinMp3, options, c.tagShown);
+        ++row;
+        EXPECT_EQ(c.tag, plan.Tag) << "row " << row;
+        EXPECT_EQ(*c.refused == 0, plan.TagRefused.empty()) << "row " << row;
+        EXPECT_NE(std::string::npos, plan.TagRefused.find(c.refused)) << "row " << row;
+        EXPECT_EQ(*c.unreachable == 0, plan.Unreachable.empty()) << "row " << row;
+        EXPECT_NE(std::string::npos, plan.Unreachable.find(c.unreachable)) << "row " << row;
     }
 }
 #endif
