@@ -35,22 +35,29 @@ struct JobRecord {
 };
 JobRecord Job;
 
-void Starting(void*, size_t done, size_t total, const std::string& song) {
+// The job's side of the record: `change` runs under the lock, then the window is told, and reads
+// the record on its own thread.
+template <typename Change> void TellWindow(UINT message, Change change) {
     EnterCriticalSection(&Job.Lock);
-    Job.Song = song;
-    Job.Done = done;
-    Job.Total = total;
+    change();
     LeaveCriticalSection(&Job.Lock);
-    PostMessageW(Job.Window, ProgressMessage, 0, 0);
+    PostMessageW(Job.Window, message, 0, 0);
+}
+
+void Starting(void*, size_t done, size_t total, const std::string& song) {
+    TellWindow(ProgressMessage, [&] {
+        Job.Song = song;
+        Job.Done = done;
+        Job.Total = total;
+    });
 }
 
 void Finished(void*, size_t done, size_t total, const SongResult& r) {
-    EnterCriticalSection(&Job.Lock);
-    Job.Done = done;
-    Job.Total = total;
-    Job.Counts[r.Outcome >= 0 && r.Outcome < GetOutcomeCount ? r.Outcome : GotNone] += 1;
-    LeaveCriticalSection(&Job.Lock);
-    PostMessageW(Job.Window, ProgressMessage, 0, 0);
+    TellWindow(ProgressMessage, [&] {
+        Job.Done = done;
+        Job.Total = total;
+        Job.Counts[r.Outcome >= 0 && r.Outcome < GetOutcomeCount ? r.Outcome : GotNone] += 1;
+    });
 }
 
 DWORD WINAPI RunJob(void*) {
@@ -77,12 +84,11 @@ DWORD WINAPI RunJob(void*) {
             summary += "\r\nthe report: " + Job.Options.Report;
         }
     }
-    EnterCriticalSection(&Job.Lock);
-    Job.Summary = summary;
-    Job.Status = status;
-    Job.Ended = true;
-    LeaveCriticalSection(&Job.Lock);
-    PostMessageW(Job.Window, DoneMessage, 0, 0);
+    TellWindow(DoneMessage, [&] {
+        Job.Summary = summary;
+        Job.Status = status;
+        Job.Ended = true;
+    });
     return 0;
 }
 

@@ -112,7 +112,7 @@ TEST(GetWindow, DroppedFolderRunsGetInAProgressWindowThenShowsTheSummaryAndRepor
         size_t at = summary.find("the report: ");
         ASSERT_NE(at, std::string::npos) << summary;
         std::string report =
-            ReadNamedFile(summary.substr(at + 12, summary.find('\r', at) - at - 12));
+            ReadTestFile(summary.substr(at + 12, summary.find('\r', at) - at - 12));
         EXPECT_EQ(report.compare(0, 3, "\xEF\xBB\xBF"), 0);
         EXPECT_NE(report.find("Rejected.mp3,converted,"), std::string::npos) << report;
         EXPECT_NE(report.find("Shown.mp3,already,"), std::string::npos) << report;

@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include <string>
 #include <vector>
+#include "tests/support/test_files.h"
 
 struct ProgramRun {
     int status;
@@ -17,9 +18,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& f
                       const std::string& program = "");
 bool Has(const ProgramRun& run, const std::string& text);
 
-// Files with names in UTF-8, through the wide calls.
-std::wstring WideOf(const std::string& utf8);
+// Files with names in UTF-8, through the wide calls (ReadTestFile reads them).
 void WriteNamedFile(const std::string& path, const std::string& bytes);
-std::string ReadNamedFile(const std::string& path);
 bool NamedFileExists(const std::string& path);
 #endif

@@ -8,6 +8,7 @@
 #include "lyrictool/tag_reader.h"
 #include "lyrictool/unicode.h"
 #include "tests/lyrictool/shown_rows.h"
+#include "tests/support/test_files.h"
 #include "lyrics/timeline.h"
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -31,24 +32,6 @@ std::string SongPath(const std::string& name) {
     return path;
 }
 
-// The song's bytes, opened by its wide name; with `share` 0 the open fails while any other
-// handle to the song stays open.
-bool SongBytes(const std::string& path, DWORD share, std::string* bytes) {
-    HANDLE file =
-        CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    bytes->clear();
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-        bytes->append(chunk, got);
-    }
-    CloseHandle(file);
-    return true;
-}
-
 struct SongCase {
     const char* File;
     const char* SyncedFrom; // "" when the song holds no synced lyric
@@ -67,8 +50,8 @@ class ReadsSong : public testing::TestWithParam<SongCase> {};
 TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversion) {
     const SongCase& c = GetParam();
     const std::string path = SongPath(c.File);
-    std::string before;
-    ASSERT_TRUE(SongBytes(path, FILE_SHARE_READ, &before)) << "the generator made no " << c.File;
+    const std::string before = ReadTestFile(path);
+    ASSERT_NE("", before) << "the generator made no " << c.File;
     SongFacts facts;
     ASSERT_TRUE(ReadSongFacts(path, &facts)) << facts.Reason;
     EXPECT_TRUE(facts.Readable);
@@ -89,9 +72,8 @@ TEST_P(ReadsSong, NamesLengthAndLyricsAsTaggedAndTheSyncedOneShowsAfterConversio
         EXPECT_EQ("", facts.Reason);
     }
     // Reading changes nothing and leaves no handle open.
-    std::string after;
-    EXPECT_TRUE(SongBytes(path, 0, &after));
-    EXPECT_EQ(before, after);
+    EXPECT_TRUE(NoOneHoldsTestFile(path));
+    EXPECT_EQ(before, ReadTestFile(path));
     if (*c.SyncedFrom == '\0') {
         EXPECT_EQ("", facts.SyncedLrc);
         return;

@@ -47,7 +47,7 @@ TEST(UnicodeNames, EmbedCheckExtractAndStripOpenEveryName) {
         ProgramRun embed = RunProgram({"embed", song, lyric});
         EXPECT_EQ(0, embed.status) << name << ": " << embed.output;
         EXPECT_TRUE(Has(embed, "embedded into " + song)) << embed.output;
-        EXPECT_NE(std::string::npos, ReadNamedFile(song).find("LYRICS200")) << name;
+        EXPECT_NE(std::string::npos, ReadTestFile(song).find("LYRICS200")) << name;
 
         ProgramRun check = RunProgram({"check", song});
         EXPECT_EQ(0, check.status) << check.output;
@@ -60,7 +60,7 @@ TEST(UnicodeNames, EmbedCheckExtractAndStripOpenEveryName) {
 
         ProgramRun strip = RunProgram({"strip", song});
         EXPECT_EQ(0, strip.status) << strip.output;
-        EXPECT_EQ(audio, ReadNamedFile(song)) << name;
+        EXPECT_EQ(audio, ReadTestFile(song)) << name;
         for (const ProgramRun* run : {&embed, &check, &extract, &strip}) {
             EXPECT_TRUE(IsUtf8(run->output)) << run->output;
         }
@@ -76,7 +76,7 @@ TEST(UnicodeNames, ConvertCheckAndConvertAllOpenEveryName) {
         WriteNamedFile(lrc, Lrc);
         ProgramRun convert = RunProgram({"convert", lrc});
         EXPECT_EQ(0, convert.status) << name << ": " << convert.output;
-        EXPECT_EQ("[00:01]One\r\n[00:03]Two\r\n", ReadNamedFile(folder + name + ".txt"));
+        EXPECT_EQ("[00:01]One\r\n[00:03]Two\r\n", ReadTestFile(folder + name + ".txt"));
 
         ProgramRun check = RunProgram({"check", folder + name + ".txt"});
         EXPECT_EQ(0, check.status) << check.output;
@@ -174,7 +174,7 @@ TEST(ConsoleText, LyricTextIsDecodedFromItsCharset) {
         EXPECT_EQ("[00:01]" + c.utf8 + "\r\n[00:03]Two\r\n", extract.output) << c.charset;
         // OUT receives the tag's bytes as they stand.
         ASSERT_EQ(0, RunProgram({"extract", song, root + "out.txt"}).status);
-        EXPECT_EQ(lyric, ReadNamedFile(root + "out.txt")) << c.charset;
+        EXPECT_EQ(lyric, ReadTestFile(root + "out.txt")) << c.charset;
     }
 }
 // get's choice for a song found: the system makes every song a short name under Wine, so the

@@ -6,6 +6,37 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#else
+#include "tests/native/standin.h"
+#include <windows.h>
+#endif
+
+namespace {
+// What is left of an open file (none when the open failed); the handle is closed.
+std::string ReadAndClose(HANDLE file) {
+    std::string bytes;
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    char chunk[65536];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+        bytes.append(chunk, read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+} // namespace
+
+#ifdef _WIN32
+std::wstring WideOf(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    }
+    return wide;
+}
 
 namespace {
 std::wstring ProgramRoot;
@@ -89,7 +120,7 @@ void RemoveTestFile(const std::string& path) {
 
 bool NoOneHoldsTestFile(const std::string& path) {
     // An open without sharing fails while any other handle to the file is open.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
@@ -99,15 +130,11 @@ bool NoOneHoldsTestFile(const std::string& path) {
 }
 
 std::string ReadTestFile(const std::string& path) {
-    std::string bytes;
-    ReadWholeFile(path, &bytes);
-    return bytes;
+    return ReadAndClose(CreateFileW(WideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 #else
-#include "tests/native/standin.h"
-#include <windows.h>
-
 std::string NewTestRoot() {
     static int counter = 0;
     StandinClearFiles();
@@ -127,19 +154,8 @@ bool NoOneHoldsTestFile(const std::string&) {
 }
 // The stand-in answers the same calls from its in-memory files.
 std::string ReadTestFile(const std::string& path) {
-    std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
-        bytes.append(chunk, read);
-    }
-    CloseHandle(file);
-    return bytes;
+    return ReadAndClose(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 #endif
 

@@ -10,9 +10,14 @@ std::string NewTestRoot();
 // Writes the bytes to the file, making its folders as needed.
 void WriteTestFile(const std::string& path, const std::string& bytes);
 void RemoveTestFile(const std::string& path);
-// The file's bytes; empty when it cannot be opened.
+// The file's bytes; empty when it cannot be opened. The name is UTF-8 (any name a user's disk
+// holds; an ASCII name reads the same).
 std::string ReadTestFile(const std::string& path);
-// True when no open handle holds the file (every reader must close what it opens).
+// True when no open handle holds the file (every reader must close what it opens); UTF-8 name.
 bool NoOneHoldsTestFile(const std::string& path);
+#ifdef _WIN32
+// UTF-8 as the wide calls take it.
+std::wstring WideOf(const std::string& utf8);
+#endif
 // The audio of an MP3 file: `frames` silent MPEG 1 layer III frames (128 kbit/s, 44.1 kHz).
 std::string MpegAudio(int frames);
