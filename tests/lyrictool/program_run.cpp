@@ -14,17 +14,29 @@ std::string ProgramPath() {
     return path;
 }
 
+namespace {
+// Wine starts its desktop process when a program first needs it (the lyric tool does, through
+// user32) and hands it that program's standard error, which the desktop then holds for as long
+// as it lives. Were a run of the tool the first, the desktop would keep the run's output file
+// open for writing and the read of that output would be refused. So this program brings the
+// desktop up itself before the first run, with no standard error to hand on; the desktop stays
+// while this program is attached to it.
+void BringUpDesktopFirst() {
+    static bool up = false;
+    if (up) {
+        return;
+    }
+    up = true;
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, nullptr);
+    GetDesktopWindow();
+    SetStdHandle(STD_ERROR_HANDLE, error);
+}
+} // namespace
+
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& folder,
                       const std::string& program) {
-    // Under Wine, when ctest runs a test program, the first console program it starts has been
-    // seen to exit 0 with its redirected output lost, and never a later one; the cause is not
-    // yet known. One unchecked start of the same program first keeps that away from the runs
-    // whose output the tests read.
-    static bool started = false;
-    if (!started) {
-        started = true;
-        RunProgram({"--help"}, folder, program);
-    }
+    BringUpDesktopFirst();
     std::string log = NewTestRoot() + "output.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
