@@ -58,8 +58,9 @@ PROCESS_INFORMATION DropFolder(const std::string& folder) {
 HWND WaitForGetWindow() {
     HWND window = nullptr;
     WaitFor(30000, [&] {
+        // The window is found as soon as it exists, before its controls are made.
         window = FindWindowW(L"SorivelGetWindow", nullptr);
-        return window != nullptr;
+        return window != nullptr && GetDlgItem(window, IDC_GET_PROGRESS) != nullptr;
     });
     return window;
 }

@@ -25,6 +25,15 @@ std::string ProgramPath() {
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& folder,
                       const std::string& program) {
+    // Under Wine, when ctest runs a test program, the first console program it starts has been
+    // seen to exit 0 with its redirected output lost, and never a later one; the cause is not
+    // yet known. One unchecked start of the same program first keeps that away from the runs
+    // whose output the tests read.
+    static bool started = false;
+    if (!started) {
+        started = true;
+        RunProgram({"--help"}, folder, program);
+    }
     std::string log = NewTestRoot() + "output.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -88,21 +97,6 @@ std::string ReadNamedFile(const std::string& path) {
     }
     CloseHandle(file);
     return bytes;
-}
-
-std::string NewShortNamedRoot() {
-    // GetTempFileNameW hands out a name no other file or folder has; the file it makes gives
-    // way to a folder of that name.
-    wchar_t temp[MAX_PATH];
-    wchar_t name[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    GetTempFileNameW(temp, L"sv", 0, name);
-    DeleteFileW(name);
-    CreateDirectoryW(name, nullptr);
-    int n = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
-    std::string root(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, name, -1, &root[0], n, nullptr, nullptr);
-    return root + "\\";
 }
 
 bool NamedFileExists(const std::string& path) {

@@ -22,9 +22,4 @@ std::wstring WideOf(const std::string& utf8);
 void WriteNamedFile(const std::string& path, const std::string& bytes);
 std::string ReadNamedFile(const std::string& path);
 bool NamedFileExists(const std::string& path);
-// A fresh folder for one test whose own name is a short (8.3) name. Wine makes short names from
-// a hash of the long one, and among the thousands of test folders two share one now and then:
-// a path through such a folder has no short name that leads back to it, as it always does on a
-// Windows disk. Below this folder every short name is unique again.
-std::string NewShortNamedRoot();
 #endif

@@ -37,7 +37,7 @@ TEST(UnicodeNames, TheLocaleAskedForIsTheOneInEffect) {
 
 TEST(UnicodeNames, EmbedCheckExtractAndStripOpenEveryName) {
     for (const char* name : Names) {
-        std::string root = NewShortNamedRoot();
+        std::string root = NewTestRoot();
         std::string song = root + name + ".mp3";
         std::string lyric = root + name + ".lrc";
         std::string audio = MpegAudio(10) + "TAG" + std::string(125, 'i');
@@ -68,7 +68,7 @@ TEST(UnicodeNames, EmbedCheckExtractAndStripOpenEveryName) {
 
 TEST(UnicodeNames, ConvertCheckAndConvertAllOpenEveryName) {
     for (const char* name : Names) {
-        std::string root = NewShortNamedRoot();
+        std::string root = NewTestRoot();
         std::string folder = root + name + "\\";
         CreateDirectoryW(WideOf(folder).c_str(), nullptr);
         std::string lrc = folder + name + ".lrc";
@@ -100,7 +100,7 @@ TEST(UnicodeNames, ConvertCheckAndConvertAllOpenEveryName) {
 }
 
 TEST(UnicodeNames, DroppedFilesWithAnyNameAreChecked) {
-    std::string root = NewShortNamedRoot();
+    std::string root = NewTestRoot();
     std::string lrc = root + Names[2] + ".lrc";
     std::string txt = root + Names[0] + ".txt";
     WriteNamedFile(lrc, Lrc);
@@ -116,7 +116,7 @@ TEST(UnicodeNames, WhereHandsThePluginTheNameItsCodePageHolds) {
     // other through its short name, as the player hands it over; the lyric beside such a song
     // then has a short name of its own, which the plug-in does not derive.
     for (const char* name : Names) {
-        std::string root = NewShortNamedRoot();
+        std::string root = NewTestRoot();
         std::string song = root + name + ".mp3";
         WriteNamedFile(song, MpegAudio(10));
         WriteNamedFile(root + name + ".txt", "[00:01]One\r\n[00:03]Two\r\n");
@@ -135,7 +135,7 @@ TEST(UnicodeNames, WhereHandsThePluginTheNameItsCodePageHolds) {
 }
 
 TEST(UnicodeNames, SystemErrorTextsAreUtf8) {
-    std::string root = NewShortNamedRoot();
+    std::string root = NewTestRoot();
     ProgramRun run = RunProgram({"extract", root + Names[0] + ".mp3"});
     EXPECT_EQ(1, run.status);
     EXPECT_TRUE(Has(run, "cannot open " + root + Names[0] + ".mp3: ")) << run.output;
@@ -155,7 +155,7 @@ TEST(ConsoleText, LyricTextIsDecodedFromItsCharset) {
         {"Western", "Canci\xF3n", "Canci\xC3\xB3n"},
     };
     for (const Case& c : cases) {
-        std::string root = NewShortNamedRoot();
+        std::string root = NewTestRoot();
         std::string lyric = "[00:01]" + c.bytes + "\r\n[00:03]Two\r\n";
         WriteNamedFile(root + "song.txt", lyric);
         ProgramRun check = RunProgram({"check", root + "song.txt", "--charset", c.charset});

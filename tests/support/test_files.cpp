@@ -3,9 +3,80 @@
 #ifdef _WIN32
 #include <windows.h>
 #include "host/files.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+std::wstring ProgramRoot;
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            std::wstring path = folder + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+void RemoveProgramRoot() {
+    RemoveTree(ProgramRoot);
+}
+
+// Every name on the path below the temporary folder is an 8.3 name of its own, so Wine makes no
+// short name for it. Wine hashes a long name into a short one, and with many folders side by
+// side two can share one: a short path through such a folder may lead to its twin, and a song
+// the tests name by its short path is then not found.
+//
+// The test program's own folder in the temporary folder, made on first use and removed with
+// everything in it when the program ends. Test programs run side by side in one Wine prefix:
+// CreateDirectoryA fails for a name that exists, so a folder it makes belongs to this program.
+const std::string& TestProgramRoot() {
+    static std::string root;
+    if (!root.empty()) {
+        return root;
+    }
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    DWORD seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    for (DWORD attempt = 0; root.empty(); ++attempt) {
+        if (attempt == 4096) {
+            fprintf(stderr, "cannot make a test folder in %s\n", temp);
+            abort();
+        }
+        char name[MAX_PATH];
+        snprintf(name, sizeof name, "%sSV%06lX", temp,
+                 static_cast<unsigned long>((seed + attempt * 40503u) & 0xFFFFFF));
+        if (CreateDirectoryA(name, nullptr)) {
+            root = std::string(name) + "\\";
+            ProgramRoot.assign(name, name + strlen(name)); // the temporary folder is ASCII
+            atexit(RemoveProgramRoot);
+        }
+    }
+    return root;
+}
+} // namespace
 
 std::string NewTestRoot() {
-    return NewTempFolder("sorivel");
+    static unsigned counter = 0;
+    char name[16];
+    snprintf(name, sizeof name, "%X\\", ++counter);
+    std::string root = TestProgramRoot() + name;
+    MakeFolders(root);
+    return root;
 }
 
 void WriteTestFile(const std::string& path, const std::string& bytes) {

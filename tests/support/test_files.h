@@ -3,7 +3,9 @@
 #pragma once
 #include <string>
 
-// A fresh, empty folder for one test, as a Windows path ending in a backslash.
+// A fresh, empty folder for one test, as a Windows path ending in a backslash. On Wine it lies in
+// the test program's own folder, which goes when the program ends, and every name on its path
+// is an 8.3 name, so the short path of any file below it leads back to that file.
 std::string NewTestRoot();
 // Writes the bytes to the file, making its folders as needed.
 void WriteTestFile(const std::string& path, const std::string& bytes);

@@ -206,6 +206,39 @@ void LyricWindowTest::LoadLines(const std::vector<const char*>& lines) {
     DisplayState.NoLyrics = 0;
 }
 
+namespace {
+// Returns once the screen shows the colour where no other window covers `painted`. Wine maps a
+// new window and copies its paint to the screen apart, and under load a read of the screen right
+// after UpdateWindow can still see what was there before (black, or the previous window).
+void WaitUntilShown(HWND painted, COLORREF colour) {
+    RECT r;
+    GetWindowRect(painted, &r);
+    const POINT candidates[] = {{r.left + 1, r.top + 1},
+                                {r.right - 2, r.top + 1},
+                                {r.left + 1, r.bottom - 2},
+                                {r.right - 2, r.bottom - 2},
+                                {(r.left + r.right) / 2, (r.top + r.bottom) / 2}};
+    const COLORREF shown = AsShown(colour);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        LyricWindowTest::PumpPending();
+        bool open = false;
+        for (POINT p : candidates) {
+            if (WindowFromPoint(p) == painted) {
+                open = true;
+                if (ScreenPixel(p.x, p.y) == shown) {
+                    return;
+                }
+            }
+        }
+        if (!open || GetTickCount() - start > 10000) {
+            return; // nowhere to see it, or never shown: the test's own checks say so
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+} // namespace
+
 HWND CreateColourWindow(int x, int y, int w, int h, COLORREF colour) {
     static bool registered = false;
     if (!registered) {
@@ -222,6 +255,7 @@ HWND CreateColourWindow(int x, int y, int w, int h, COLORREF colour) {
     SetWindowLongPtrA(behind, 0, static_cast<LONG_PTR>(colour));
     ShowWindow(behind, SW_SHOWNOACTIVATE);
     UpdateWindow(behind);
+    WaitUntilShown(behind, colour);
     return behind;
 }
 

@@ -38,7 +38,8 @@ struct LyricWindowTest : ::testing::Test {
     static std::vector<KeyMessage> HostKeys;
 };
 
-// A plain window of one solid colour, for what the screen shows behind the lyric window.
+// A plain window of one solid colour, for what the screen shows behind the lyric window; it is
+// returned once the screen shows it.
 HWND CreateColourWindow(int x, int y, int w, int h, COLORREF colour);
 // The pixel at a screen point, as the screen shows it now.
 COLORREF ScreenPixel(int x, int y);
