@@ -173,15 +173,22 @@ std::vector<std::string> NearbyLyricFiles(const Song& song, const Lookup& lookup
         names.push_back(Utf8FromAnsi(inFolder.c_str()));
         names.push_back(Utf8FromAnsi((inFolder.substr(0, inFolder.size() - 3) + "lrc").c_str()));
     }
-    std::vector<std::string> found;
+    // The song's own name and the plug-in's are mostly one name: each file is asked for once,
+    // since asking for a file that is not there reads the whole folder on some systems.
+    std::vector<std::string> distinct;
     for (const std::string& name : names) {
         bool seen = false;
-        for (const std::string& f : found) {
-            seen = seen || SamePath(f, name);
+        for (const std::string& d : distinct) {
+            seen = seen || SamePath(d, name);
         }
+        if (!seen) {
+            distinct.push_back(name);
+        }
+    }
+    std::vector<std::string> found;
+    for (const std::string& name : distinct) {
         DWORD attributes = GetFileAttributesW(Widen(name).c_str());
-        if (!seen && attributes != INVALID_FILE_ATTRIBUTES &&
-            !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             found.push_back(name);
         }
     }
@@ -369,14 +376,16 @@ bool WriteWherePluginLooks(const Job& job, const Song& song, const Lookup& befor
         targets.push_back(Utf8FromAnsi(inFolder.c_str()));
     }
     for (const std::string& target : targets) {
-        bool exists = GetFileAttributesW(Widen(target).c_str()) != INVALID_FILE_ATTRIBUTES;
-        if (exists && !o.Force) {
-            AddReason(result, target + " exists and was left alone (--force replaces it)");
-            continue;
-        }
-        if (WriteText(target, lyric, exists, o.DryRun, &why)) {
+        // Without --force the rename that puts the file in place refuses a name that is taken,
+        // so a real write asks nothing beforehand; a dry run writes nothing and must ask.
+        bool taken = o.DryRun && !o.Force && FileExists(target);
+        if (!taken && WriteText(target, lyric, o.Force, o.DryRun, &why)) {
             result->Written = target;
             return true;
+        }
+        if (taken || (!o.Force && FileExists(target))) {
+            AddReason(result, target + " exists and was left alone (--force replaces it)");
+            continue;
         }
         AddReason(result, why);
     }

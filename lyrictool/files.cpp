@@ -381,6 +381,43 @@ bool ReadAll(HANDLE file, size_t size, std::string* bytes) {
     return true;
 }
 
+// The file's whole content is `bytes`: its size, and every byte read from its start.
+bool ReadsBackAs(HANDLE file, const std::string& bytes) {
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    LONG start = 0;
+    std::string again;
+    return size != INVALID_FILE_SIZE && high == 0 && size == bytes.size() &&
+           SetFilePointer(file, 0, &start, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           ReadAll(file, size, &again) && again == bytes;
+}
+
+// A new file in `folder` (empty: the current folder, else ending in a separator) under a name
+// no file there has, open for writing and reading back, and shared with no one until closed.
+// CREATE_NEW takes the name and opens the file in one step, so no other program can take the
+// name in between, and no second open is needed. INVALID_HANDLE_VALUE with the last error set
+// when the folder takes no new file.
+HANDLE MakeTemporaryFile(const std::wstring& folder, std::wstring* name) {
+    // Numbers are drawn in turn from a start that differs between processes; a name taken
+    // (by another run, or a temporary file a crash left behind) moves on to the next.
+    static unsigned next = GetTickCount() ^ (GetCurrentProcessId() << 4);
+    for (unsigned tries = 0; tries < 0x10000u; ++tries) {
+        wchar_t leaf[16];
+        wsprintfW(leaf, L"slt%04X.tmp", next++ & 0xFFFFu);
+        *name = folder + leaf;
+        HANDLE file = CreateFileW(name->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE ||
+            (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS &&
+             error != ERROR_SHARING_VIOLATION)) {
+            return file;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
 // Puts `bytes` in the place of the file's content from `from` on, and reads it back.
 bool Overwrite(HANDLE file, const std::string& bytes, size_t from) {
     LONG high = 0;
@@ -463,47 +500,41 @@ bool WriteFileSafely(const std::string& path, const std::string& bytes, bool rep
     if (!folder.empty() && folder.back() == '/') {
         folder.back() = '\\'; // a Unix path under Wine; the system adds a backslash otherwise
     }
-    wchar_t temporary[MAX_PATH];
-    // GetTempFileNameW makes the file, so no other program can take the name in between.
-    if (!GetTempFileNameW(Widen(folder.empty() ? "." : folder).c_str(), L"slt", 0, temporary)) {
-        *why = "cannot make a temporary file in " + (folder.empty() ? std::string(".") : folder) +
-               ": " + LastErrorText() + "; nothing was changed";
+    std::wstring temporary;
+    HANDLE file = MakeTemporaryFile(Widen(folder), &temporary);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::string shown = folder.empty() ? std::string(".") : folder;
+        *why = "cannot make a temporary file in " + shown + ": " + LastErrorText() +
+               "; nothing was changed";
         return false;
     }
-    std::string name = Utf8Of(std::wstring(temporary));
-    HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        // Some systems hand out the name even when the folder takes no new file.
-        return Fail(name, why,
-                    "cannot make a temporary file in " + folder + ": " + LastErrorText() +
-                        "; nothing was changed");
-    }
+    std::string name = Utf8Of(temporary);
     bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
     std::string error = written ? std::string() : LastErrorText();
+    // Read back through the handle that wrote it, so the file is opened only once.
+    bool readBack = written && ReadsBackAs(file, bytes);
     CloseHandle(file);
     if (!written) {
         return Fail(name, why,
                     "cannot write the temporary file " + name + " (" + error +
                         "; is the disk full?); nothing was changed");
     }
-    std::string again;
-    std::string readError;
-    if (!ReadWholeFile(name, 0xFFFFFFFFu, &again, &readError) || again != bytes) {
+    if (!readBack) {
         return Fail(name, why,
                     "the temporary file " + name +
                         " does not read back as written; nothing was changed");
     }
     if (check && !check(name, why)) {
-        DeleteFileW(temporary);
+        DeleteFileW(temporary.c_str());
         return false;
     }
     bool attributesKept = true;
     if (target.Attributes != INVALID_FILE_ATTRIBUTES && (target.Attributes & KeptAttributes)) {
-        attributesKept = SetFileAttributesW(temporary, target.Attributes & KeptAttributes) != 0;
+        attributesKept =
+            SetFileAttributesW(temporary.c_str(), target.Attributes & KeptAttributes) != 0;
     }
     DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(temporary, target.Place.c_str(), flags)) {
+    if (!MoveFileExW(temporary.c_str(), target.Place.c_str(), flags)) {
         std::string reason = LastErrorText();
         if (!replace && FileExists(path)) {
             reason = "it exists already";

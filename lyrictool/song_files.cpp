@@ -74,6 +74,13 @@ bool MakeFoldersFor(const std::string& path, std::string* why) {
     if (start == std::wstring::npos) {
         return true;
     }
+    // The file's own folder is nearly always there already: asked first, it spares asking for
+    // every folder above it.
+    size_t own = wide.find_last_of(L'\\');
+    if (own != std::wstring::npos && own > start &&
+        GetFileAttributesW(wide.substr(0, own).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
     for (size_t at = wide.find(L'\\', start + 1); at != std::wstring::npos;
          at = wide.find(L'\\', at + 1)) {
         std::wstring folder = wide.substr(0, at);

@@ -11,6 +11,7 @@ Figures, each with the floor it is held against:
 usage: get_bench.py sorivel-lyrics.exe tag_floor.exe [--songs N] [--out FOLDER]
 """
 import argparse
+import http.client
 import json
 import os
 import shutil
@@ -19,7 +20,6 @@ import sys
 import tempfile
 import time
 import urllib.parse
-import urllib.request
 
 from mutagen.id3 import ID3, TALB, TIT2, TPE1, Encoding
 
@@ -88,15 +88,20 @@ def start_replay(work, routes, count):
 
 def server_answer_time(url, count):
     """The server's own time for the first request get makes per song, asked directly, one at a
-    time over loopback: what get waits for at least."""
+    time over loopback: what get waits for at least. Asked over one kept-alive connection, as
+    get asks, so that a connection made per request is not counted as the server's."""
+    parts = urllib.parse.urlsplit(url)
+    connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=30)
     start = time.perf_counter()
     for k in range(count):
         artist, title, album = names(k)
         query = urllib.parse.urlencode({"track_name": title, "artist_name": artist,
                                         "album_name": album, "duration": 4})
-        with urllib.request.urlopen(url + "/api/get?" + query) as answer:
-            answer.read()
-    return (time.perf_counter() - start) / count
+        connection.request("GET", "/api/get?" + query)
+        connection.getresponse().read()
+    took = time.perf_counter() - start
+    connection.close()
+    return took / count
 
 
 def rss_kib(pid):

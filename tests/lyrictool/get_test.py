@@ -320,6 +320,32 @@ class GetTest(unittest.TestCase):
         self.assertEqual(status, 0, out)
         self.assertIn("Paper boats", self.timeline(self.song("Artist One - Online Song.txt")))
 
+    def test_a_rejected_txt_beside_the_song_stays_and_the_lyric_goes_to_the_lyrics_folder(self):
+        # The .txt the plug-in rejects (no time tags) takes the name the lyric would have beside
+        # the song: without --force it is left as it is, in a dry run and in a real one alike.
+        song = self.song("Band - Locked Song.mp3")
+        make_mp3(song)
+        words = b"Words without a single time\r\nOn a slate roof\r\n"
+        beside = self.song("Band - Locked Song.txt")
+        with open(beside, "wb") as f:
+            f.write(words)
+        in_folder = os.path.join(self.lyrics, "Shelf", "Band - Locked Song.txt")
+        for dry in [True, False]:
+            status, out = self.get(*(["--dry-run"] if dry else []), unix_to_wine(song))
+            self.assertEqual(status, 0, out)
+            row = read_report(os.path.join(self.root, "report.csv"))["Band - Locked Song.mp3"]
+            self.assertEqual(row[1], "online", row)
+            self.assertIn("exists and was left alone", row[2])
+            self.assertTrue(row[3].endswith("Lyrics\\Shelf\\Band - Locked Song.txt"), row)
+            self.assertEqual(os.path.exists(in_folder), not dry)
+        self.assertIn("Windows of salt", self.timeline(in_folder))
+        with open(beside, "rb") as f:
+            self.assertEqual(f.read(), words)
+        self.assertEqual(sorted(os.listdir(self.music)),
+                         ["Band - Locked Song.mp3", "Band - Locked Song.txt"])
+        shows, text = self.plugin_shows(song)
+        self.assertTrue(shows, text)
+
     def test_song_in_use(self):
         # A song another program holds open without sharing cannot take the tag: the lyric goes
         # into the .txt beside it, the song stays as it is, and the next song is done too.
