@@ -137,15 +137,11 @@ std::string WithExtension(const std::string& path, const char* extension) {
     return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
 }
 
-namespace {
-// A folder as the file system knows it, whatever path or link led to it.
-typedef std::tuple<DWORD, DWORD, DWORD> FolderId;
-
-// False when the system gives the folder no identity (some network shares answer 0).
-bool FolderIdOf(const std::string& folder, FolderId* id) {
-    HANDLE handle = CreateFileW(Widen(folder).c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+bool FileIdOf(const std::string& path, FileId* id) {
+    // No access asked: the identity is read even of a file another program holds locked.
+    HANDLE handle =
+        CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -155,14 +151,15 @@ bool FolderIdOf(const std::string& folder, FolderId* id) {
     if (!ok || (info.nFileIndexHigh == 0 && info.nFileIndexLow == 0)) {
         return false;
     }
-    *id = FolderId(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+    *id = FileId(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
     return true;
 }
 
+namespace {
 struct FolderWalk {
     void (*Found)(const std::string& path, void* context);
     void* Context;
-    std::set<FolderId> Entered;
+    std::set<FileId> Entered;
     std::vector<std::string> Linked; // folders reached through a link, walked last
 };
 
@@ -170,8 +167,8 @@ struct FolderWalk {
 // the walk loop nor a link to a sibling list its files twice. A folder whose identity is unknown
 // is entered unless a link led to it, since only links can close a loop.
 bool FirstEntry(FolderWalk* walk, const std::string& folder, bool linked) {
-    FolderId id;
-    return FolderIdOf(folder, &id) ? walk->Entered.insert(id).second : !linked;
+    FileId id;
+    return FileIdOf(folder, &id) ? walk->Entered.insert(id).second : !linked;
 }
 
 void WalkFolder(FolderWalk* walk, const std::string& folder) {

@@ -4,6 +4,7 @@
 // the original is untouched, and on any failure it stays as it was.
 #pragma once
 #include <string>
+#include <tuple>
 
 // Lyric files far beyond the plug-in's limit are still read for their account. Songs are read
 // whole, and a 32-bit program holds three copies of one while it writes (the song, the new
@@ -46,6 +47,13 @@ std::string FolderOf(const std::string& path);
 std::string Extension(const std::string& path);
 // The name with its extension replaced by (or, without one, followed by) `extension`.
 std::string WithExtension(const std::string& path, const char* extension);
+
+// A file or folder as the file system knows it, whatever path or link leads to it: its volume's
+// serial number and its file number there.
+typedef std::tuple<unsigned long, unsigned long, unsigned long> FileId;
+// False when the system gives the file no identity (it cannot be opened, or a network share
+// answers 0).
+bool FileIdOf(const std::string& path, FileId* id);
 
 // Calls `found` with the path of every file under `folder` (ending in a separator), its
 // subfolders' files after its own. Links to folders (junctions, symbolic links) are followed

@@ -1,6 +1,7 @@
 #include "lyrictool/song_files.h"
 #include <windows.h>
 #include <algorithm>
+#include <set>
 #include "lyrictool/files.h"
 #include "lyrictool/unicode.h"
 
@@ -34,8 +35,26 @@ bool IsSongFile(const std::string& path) {
     return false;
 }
 
+namespace {
+// A song reached by two of the names given (a folder and one of its subfolders, a song and its
+// folder, one name typed twice) is got once, under the name that reached it first. One name
+// alone lists each song once already, so only several names pay for asking each song's
+// identity.
+void KeepOnce(const std::vector<std::string>& found, bool several, std::set<FileId>* seen,
+              std::vector<std::string>* songs) {
+    for (const std::string& song : found) {
+        FileId id;
+        if (!several || !FileIdOf(song, &id) || seen->insert(id).second) {
+            songs->push_back(song);
+        }
+    }
+}
+} // namespace
+
 void CollectSongs(const std::vector<std::string>& named, std::vector<std::string>* songs,
                   std::vector<std::pair<std::string, std::string>>* problems) {
+    bool several = named.size() > 1;
+    std::set<FileId> seen;
     for (std::string name : named) {
         // "D:\Music\" typed in a command prompt arrives as D:\Music" (the backslash escapes the
         // closing quote); a quote is no part of any file name.
@@ -50,11 +69,11 @@ void CollectSongs(const std::vector<std::string>& named, std::vector<std::string
             std::vector<std::string> found;
             FindFilesUnder(folder, KeepSong, &found);
             std::sort(found.begin(), found.end(), PathBefore);
-            songs->insert(songs->end(), found.begin(), found.end());
+            KeepOnce(found, several, &seen, songs);
         } else if (!FileExists(name)) {
             problems->push_back({name, "cannot find it"});
         } else if (IsSongFile(name)) {
-            songs->push_back(name);
+            KeepOnce({name}, several, &seen, songs);
         } else {
             problems->push_back({name, "not a song of a format the player plays"});
         }

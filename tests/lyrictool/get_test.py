@@ -392,6 +392,24 @@ class GetTest(unittest.TestCase):
             unix_to_wine(self.song("Out/Artist One - Online Song.mp3")),
         ], out)
 
+    def test_a_song_reached_by_several_names_is_got_once(self):
+        # The library, a folder inside it, a song inside that, and the library again in other
+        # letters: each song once, under the name that reached it first.
+        make_mp3(self.song("Band - Locked Song.mp3"))
+        inner = os.path.join(self.music, "Inner")
+        os.makedirs(inner)
+        make_mp3(os.path.join(inner, "Artist One - Online Song.mp3"))
+        library = os.path.join(self.root, "Music")
+        status, out = self.get("--offline", "--dry-run", unix_to_wine(library),
+                               unix_to_wine(inner),
+                               unix_to_wine(os.path.join(inner, "Artist One - Online Song.mp3")),
+                               unix_to_wine(library).upper(), report=False)
+        looked_at = re.findall(r"^\((\d+)/(\d+)\) (.*?): ", out, re.M)
+        self.assertEqual([song for _, _, song in looked_at], [
+            unix_to_wine(self.song("Band - Locked Song.mp3")),
+            unix_to_wine(os.path.join(inner, "Artist One - Online Song.mp3")),
+        ], out)
+
     def test_ctrl_c_stops_after_the_song_in_hand(self):
         # Ctrl+C typed on the terminal Wine's console runs on; the service takes half a second a
         # song, so the run is well inside the library when the key arrives.
