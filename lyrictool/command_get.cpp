@@ -61,12 +61,6 @@ std::string BaseName(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
-    std::wstring wa = Widen(a), wb = Widen(b);
-    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, wa.c_str(), -1, wb.c_str(), -1) ==
-           CSTR_EQUAL;
-}
-
 // ----------------------------------------------------------------- the plug-in's own lookup
 struct Attempt {
     int Place;
@@ -179,7 +173,7 @@ std::vector<std::string> NearbyLyricFiles(const Song& song, const Lookup& lookup
     for (const std::string& name : names) {
         bool seen = false;
         for (const std::string& d : distinct) {
-            seen = seen || SamePath(d, name);
+            seen = seen || SameName(d, name);
         }
         if (!seen) {
             distinct.push_back(name);

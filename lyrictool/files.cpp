@@ -109,6 +109,16 @@ std::string FolderOf(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+int CompareNames(const std::string& a, const std::string& b) {
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, Widen(a).c_str(), -1, Widen(b).c_str(),
+                          -1) -
+           CSTR_EQUAL;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return CompareNames(a, b) == 0;
+}
+
 namespace {
 // Position of the extension's dot, npos when the last name has none.
 size_t ExtensionDot(const std::string& path) {
@@ -295,12 +305,6 @@ struct Target {
 // (compression, encryption, reparse points) belong to the file system, not to the content.
 const DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-// Names compared as the file system compares them, case aside.
-bool SameName(const std::string& a, const std::string& b) {
-    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, Widen(a).c_str(), -1, Widen(b).c_str(),
-                          -1) == CSTR_EQUAL;
-}
 
 bool HeldByAnother(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;

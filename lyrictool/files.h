@@ -43,6 +43,10 @@ std::string FullPathOf(const std::string& path);
 std::string ProgramFile();
 // The folder part of a path, with its separator; empty for a bare name.
 std::string FolderOf(const std::string& path);
+// Names compared as the file system compares them, case aside: below zero when `a` sorts first,
+// zero when they name the same, above zero when `b` sorts first.
+int CompareNames(const std::string& a, const std::string& b);
+bool SameName(const std::string& a, const std::string& b);
 // The name's extension with its dot, in lower case; empty when it has none.
 std::string Extension(const std::string& path);
 // The name with its extension replaced by (or, without one, followed by) `extension`.

@@ -20,8 +20,7 @@ void KeepSong(const std::string& path, void* context) {
 }
 
 bool PathBefore(const std::string& a, const std::string& b) {
-    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, Widen(a).c_str(), -1, Widen(b).c_str(),
-                          -1) == CSTR_LESS_THAN;
+    return CompareNames(a, b) < 0;
 }
 } // namespace
 
